@@ -1,0 +1,76 @@
+// File-system services: attributes without following links, descriptors opened without
+// following a final link, real paths, lexical path cleaning, a directory walk that never
+// follows links, and the name lookup of a file system that treats canonically equivalent
+// names as one. Errors are std::system_error with the path in the description.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release();
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwErrno(const std::string& what);
+
+// lstat; throws std::system_error when the attributes cannot be read.
+struct stat statNoFollow(const std::string& path);
+// lstat; nullopt (errno kept) when the attributes cannot be read.
+std::optional<struct stat> tryStatNoFollow(const std::string& path);
+
+// Opens for reading, refusing a symbolic link as the last component (O_NOFOLLOW). Opened
+// without blocking, so that a FIFO slipped in after a check cannot stall the caller.
+Descriptor openForReading(const std::string& path);
+
+// Reads a whole file, at most `limit` + 1 bytes of it, so that the caller can tell a file
+// longer than `limit` from one of exactly `limit` bytes without holding more.
+std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink);
+
+// POSIX realpath; nullopt when it fails.
+std::optional<std::string> realPath(const std::string& path);
+
+// Absolute (against the current folder) and cleaned of "." and ".." by text alone;
+// symbolic links are left as they are. No trailing "/" except for the root itself.
+std::string standardizePath(const std::string& path);
+
+std::string joinPath(const std::string& base, const std::string& relative);
+
+// The location of `relative` under `base` as the original file system would find it: the
+// exact spelling when it exists, otherwise, component by component, a directory entry whose
+// name is canonically equivalent. When neither exists the exact spelling is returned, so
+// that opening it reports the missing file.
+std::string equivalentPath(const std::string& base, const std::string& relative);
+
+struct WalkEntry {
+    const std::string& path;      // base joined with relative
+    const std::string& relative;  // "/"-separated, relative to the walk's base
+    bool symlink;
+    bool regular;
+    bool folder;
+};
+
+// Visits every entry under `base` in pre-order (a folder before its contents), hidden ones
+// included, never descending through a symbolic link. Folders that cannot be opened below
+// `base` are skipped. Returns false, visiting nothing, when `base` itself cannot be opened
+// as a folder. Attribute errors throw std::system_error.
+bool walkTree(const std::string& base, const std::function<void(const WalkEntry&)>& visit);
+
+}  // namespace platform

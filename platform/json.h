@@ -1,0 +1,24 @@
+// JSON reading and writing over nlohmann/json (RFC 8259). Syntax errors are thrown as
+// nlohmann::json::parse_error.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace platform {
+
+using Json = nlohmann::json;
+
+// The reader's default mode: the top-level value must be an object or an array; any other
+// top-level value is a syntax error.
+Json parseJsonDocument(std::string_view text);
+
+// Accepts any single JSON value as the whole text (a lone string, for instance).
+Json parseJsonFragment(std::string_view text);
+
+// Compact text, members sorted by name, "/" unescaped. Throws nlohmann::json::type_error
+// for text that is not valid UTF-8.
+std::string writeJson(const Json& value);
+
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/sha256.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+struct Sha256::Context {
+    EVP_MD_CTX* md = nullptr;
+    ~Context() { EVP_MD_CTX_free(md); }
+};
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {
+    context_->md = EVP_MD_CTX_new();
+    if (context_->md == nullptr || EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 initialisation failed");
+    }
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::span<const std::uint8_t> bytes) {
+    if (EVP_DigestUpdate(context_->md, bytes.data(), bytes.size()) != 1) {
+        throw std::runtime_error("SHA-256 update failed");
+    }
+}
+
+void Sha256::update(std::string_view bytes) {
+    update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+Digest Sha256::finish() {
+    Digest digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_->md, digest.data(), &length) != 1 || length != digest.size()) {
+        throw std::runtime_error("SHA-256 finalisation failed");
+    }
+    return digest;
+}
+
+Digest sha256(std::span<const std::uint8_t> bytes) {
+    Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.finish();
+}
+
+Digest sha256(std::string_view bytes) {
+    Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.finish();
+}
+
+std::string hexLower(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t byte : bytes) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0f]);
+    }
+    return text;
+}
+
+StreamDigest sha256OfDescriptor(int fd) {
+    std::vector<std::uint8_t> chunk(kHashChunkBytes);
+    Sha256 hasher;
+    StreamDigest result;
+    for (;;) {
+        ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "read");
+        }
+        if (got == 0) break;
+        hasher.update({chunk.data(), static_cast<std::size_t>(got)});
+        result.size += got;
+    }
+    result.digest = hasher.finish();
+    return result;
+}
+
+}  // namespace platform

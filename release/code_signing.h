@@ -1,0 +1,12 @@
+// Proof that an executable carries the Developer ID signature of a given Apple team.
+#pragma once
+
+#include <string>
+
+namespace release {
+
+// Raises "Invalid Apple Team ID", "Cannot inspect Apple signature",
+// "Invalid signature requirement" or "Unsigned/replaced/wrong-team executable".
+void signedByTeam(const std::string& path, const std::string& team);
+
+}  // namespace release

@@ -1,0 +1,52 @@
+#include "release/envelope.h"
+
+#include <set>
+
+#include "platform/base64.h"
+#include "platform/json.h"
+#include "release/codec.h"
+#include "release/reject.h"
+#include "release/release_trust.h"
+
+namespace release {
+namespace {
+
+constexpr const char* kBadEnvelope = "Invalid release envelope/trust root";
+
+bool isText(const platform::Json& object, const char* key, std::string_view wanted) {
+    const auto& value = object.at(key);
+    return value.is_string() && value.get_ref<const std::string&>() == wanted;
+}
+
+}  // namespace
+
+UntrustedEnvelope readEnvelope(std::string_view fileBytes) {
+    if (fileBytes.size() > kEnvelopeLimit) fail(kBadEnvelope);
+    platform::Json envelope = platform::parseJsonDocument(fileBytes);
+    if (!envelope.is_object()) fail(kBadEnvelope);
+    std::set<std::string> names;
+    for (const auto& member : envelope.items()) names.insert(member.key());
+    if (names != std::set<std::string>{"alg", "key_id", "payload_json", "signature"}) {
+        fail(kBadEnvelope);
+    }
+    if (!isText(envelope, "alg", "RS256")) fail(kBadEnvelope);
+    if (!isText(envelope, "key_id", ReleaseTrust::keyID)) fail(kBadEnvelope);
+    if (!envelope["payload_json"].is_string()) fail(kBadEnvelope);
+    if (!envelope["signature"].is_string()) fail(kBadEnvelope);
+    return {envelope["payload_json"].get<std::string>(), envelope["signature"].get<std::string>()};
+}
+
+std::string proveSignature(const UntrustedEnvelope& envelope) {
+    auto spki = platform::base64DecodeStrict(ReleaseTrust::spki);
+    if (!spki) fail(kBadEnvelope);
+    platform::RsaPublicKey key = publicKey(*spki);
+    std::string message = std::string(kSignedPrefix) + envelope.payloadJson;
+    Bytes signature = unbase64url(envelope.signature);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.data());
+    if (!key.verifySha256({bytes, message.size()}, signature)) {
+        fail("Release manifest signature mismatch");
+    }
+    return envelope.payloadJson;
+}
+
+}  // namespace release

@@ -1,0 +1,144 @@
+#include "release/manifest.h"
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <set>
+
+#include "release/reject.h"
+
+namespace release {
+namespace {
+
+using platform::Json;
+
+constexpr const char* kBadManifest = "Invalid release purpose/inventory";
+
+const std::set<std::string> kManifestMembers = {
+    "product", "kind",       "version",       "channel", "files",
+    "helper_version", "helper_abi", "apple_team_id", "archive"};
+
+const std::string* text(const Json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return nullptr;
+    return &found->get_ref<const std::string&>();
+}
+
+bool textEquals(const Json& object, const char* key, std::string_view wanted) {
+    const std::string* value = text(object, key);
+    return value != nullptr && *value == wanted;
+}
+
+bool isChannel(const std::string& channel) {
+    return channel == "internal" || channel == "customer" || channel == "assisted";
+}
+
+bool isReleaseVersion(const std::string& version) {
+    static const std::regex pattern(R"(^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$)");
+    return std::regex_match(version, pattern);
+}
+
+bool isInventory(const Json& manifest) {
+    auto files = manifest.find("files");
+    if (files == manifest.end() || !files->is_array()) return false;
+    if (files->empty() || files->size() > kInventoryLimit) return false;
+    for (const auto& entry : *files) {
+        if (!entry.is_object()) return false;
+    }
+    return true;
+}
+
+void checkHelperInterface(const Json& manifest) {
+    auto abi = manifest.find("helper_abi");
+    bool abiIsTwo = abi != manifest.end() && abi->is_number() && abi->get<double>() == 2.0;
+    if (!textEquals(manifest, "helper_version", "2.0.0") || !abiIsTwo) {
+        fail("Unsupported helper ABI");
+    }
+}
+
+bool isLegacy(const Json& manifest) {
+    return textEquals(manifest, "version", "1.1.4") && !manifest.contains("helper_version") &&
+           !manifest.contains("helper_abi");
+}
+
+// The JSON number as a 64-bit integer when it is one exactly.
+std::optional<std::int64_t> exactInt64(const Json& number) {
+    if (number.is_number_integer() && !number.is_number_unsigned()) {
+        return number.get<std::int64_t>();
+    }
+    if (number.is_number_unsigned()) {
+        auto value = number.get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    double value = number.get<double>();
+    if (!(value < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+Manifest readManifest(const std::string& trustedPayload, const Requirements& requirements) {
+    Json manifest = platform::parseJsonDocument(trustedPayload);
+    if (!manifest.is_object()) fail(kBadManifest);
+    for (const auto& member : manifest.items()) {
+        if (!kManifestMembers.contains(member.key())) fail(kBadManifest);
+    }
+    if (!textEquals(manifest, "product", "velmora-panel")) fail(kBadManifest);
+    if (!textEquals(manifest, "kind", "release-manifest")) fail(kBadManifest);
+    const std::string* version = text(manifest, "version");
+    if (version == nullptr || !isReleaseVersion(*version)) fail(kBadManifest);
+    const std::string* channel = text(manifest, "channel");
+    if (channel == nullptr || !isChannel(*channel)) fail(kBadManifest);
+    if (!isInventory(manifest)) fail(kBadManifest);
+    bool legacy = isLegacy(manifest);
+    if (!legacy) checkHelperInterface(manifest);
+    if (requirements.channel && *channel != *requirements.channel) {
+        fail("Wrong required release channel");
+    }
+    const std::string* team = text(manifest, "apple_team_id");
+    if (requirements.team && (team == nullptr || *team != *requirements.team)) {
+        fail("Wrong required Apple team");
+    }
+    std::optional<std::string> appleTeamId;
+    if (*channel == "customer") {
+        if (team == nullptr) fail("Missing Apple team");
+        appleTeamId = *team;
+    }
+    return Manifest{*version, *channel, legacy, appleTeamId, std::move(manifest["files"])};
+}
+
+InventoryEntry inventoryEntry(const Json& entry) {
+    constexpr const char* kMalformed = "Malformed inventory entry";
+    if (entry.size() != 3 || !entry.contains("path") || !entry.contains("sha256") ||
+        !entry.contains("bytes")) {
+        fail(kMalformed);
+    }
+    const Json& bytes = entry["bytes"];
+    if (!entry["path"].is_string() || !entry["sha256"].is_string() || !bytes.is_number()) {
+        fail(kMalformed);
+    }
+    double value = bytes.get<double>();
+    if (value != std::floor(value) || value < 0) fail(kMalformed);
+    return {entry["path"].get<std::string>(), entry["sha256"].get<std::string>(),
+            exactInt64(bytes)};
+}
+
+void relative(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) {
+        fail("Unsafe release path");
+    }
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find('/', start);
+        std::string_view piece(path.data() + start,
+                               (end == std::string::npos ? path.size() : end) - start);
+        if (piece.empty() || piece == "." || piece == "..") fail("Unsafe release path");
+        if (end == std::string::npos) return;
+        start = end + 1;
+    }
+}
+
+}  // namespace release

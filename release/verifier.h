@@ -1,0 +1,25 @@
+// The verifier's main sequence, from the command line to the report.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace release {
+
+struct Report {
+    std::string version;
+    std::string helperVersion;
+    int helperAbi;
+    std::string channel;
+    std::size_t files;
+
+    // One line of compact JSON with the members in their fixed order, ending in "\n".
+    std::string line() const;
+};
+
+// `arguments` is the whole command line, program name first. Raises Reject or passes on
+// the platform's errors; returns a report only when every check has passed.
+Report verifyRelease(const std::vector<std::string>& arguments);
+
+}  // namespace release

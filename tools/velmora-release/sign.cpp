@@ -1,0 +1,90 @@
+#include "sign.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "options.h"
+#include "platform/base64.h"
+#include "platform/json.h"
+#include "platform/sha256.h"
+
+namespace velmora_release {
+namespace {
+
+constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
+
+using PrivateKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+// Reads the private key; its text never reaches an error message or the output.
+PrivateKey loadPrivateKey(const std::string& path) {
+    std::string pem = readWholeFile(path);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
+                                                  &BIO_free);
+    PrivateKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    std::fill(pem.begin(), pem.end(), '\0');
+    ERR_clear_error();
+    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
+        throw ToolError(path + ": not an RSA private key in PEM form");
+    }
+    return key;
+}
+
+std::string keyIdOf(EVP_PKEY* key) {
+    unsigned char* der = nullptr;
+    int length = i2d_PUBKEY(key, &der);
+    if (length <= 0) throw ToolError("cannot encode the public key");
+    std::string id = platform::hexLower(platform::sha256({der, static_cast<std::size_t>(length)}));
+    OPENSSL_free(der);
+    return id;
+}
+
+std::string base64url(std::span<const std::uint8_t> bytes) {
+    std::string text = platform::base64Encode(bytes);
+    std::replace(text.begin(), text.end(), '+', '-');
+    std::replace(text.begin(), text.end(), '/', '_');
+    std::erase(text, '=');
+    return text;
+}
+
+std::vector<std::uint8_t> signSha256(EVP_PKEY* key, const std::string& message) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                     &EVP_MD_CTX_free);
+    EVP_PKEY_CTX* keyContext = nullptr;
+    std::size_t length = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
+    if (!context ||
+        EVP_DigestSignInit(context.get(), &keyContext, EVP_sha256(), nullptr, key) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PADDING) != 1 ||
+        EVP_DigestSign(context.get(), nullptr, &length, bytes, message.size()) != 1) {
+        throw ToolError("signing failed");
+    }
+    std::vector<std::uint8_t> signature(length);
+    if (EVP_DigestSign(context.get(), signature.data(), &length, bytes, message.size()) != 1) {
+        throw ToolError("signing failed");
+    }
+    signature.resize(length);
+    return signature;
+}
+
+}  // namespace
+
+std::string signCommand(const std::vector<std::string>& arguments) {
+    Options options(arguments, {"--payload", "--key", "--key-id"}, {});
+    std::string payload = readWholeFile(options.required("--payload"));
+    PrivateKey key = loadPrivateKey(options.required("--key"));
+    std::string keyId = options.optional("--key-id").value_or(keyIdOf(key.get()));
+    auto signature = signSha256(key.get(), std::string(kSignedPrefix) + payload);
+    platform::Json envelope = {{"alg", "RS256"},
+                               {"key_id", keyId},
+                               {"payload_json", payload},
+                               {"signature", base64url(signature)}};
+    return platform::writeJson(envelope) + "\n";
+}
+
+}  // namespace velmora_release
