@@ -1,0 +1,63 @@
+#include "release_fixture.h"
+
+#include <stdexcept>
+
+namespace releasetest {
+
+using testsupport::Outcome;
+
+Outcome runTool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {VELMORA_RELEASE_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::run({argv});
+}
+
+std::string Release::developmentKey() { return std::string(VELMORA_DEV_KEYS) + "/release-private.pem"; }
+
+Release::Release() {
+    write("CSXS/manifest.xml", "<ExtensionManifest/>\n");
+    write("index.html", "<html></html>\n");
+    write("js/app.js", "console.log('panel');\n");
+    write("host/bootstrap.jsx", "// host\n");
+    write("native/velmora-helper", "helper binary\n");
+    inventory({"--version", "1.1.7", "--channel", "assisted"});
+    sign();
+}
+
+void Release::write(const std::string& relative, const std::string& content) const {
+    testsupport::writeFile(file(relative), content);
+}
+
+void Release::inventory(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"manifest", "--root", root()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Outcome made = runTool(arguments);
+    if (made.status != 0) throw std::runtime_error("manifest failed: " + made.err);
+    manifest = Json::parse(made.out);
+}
+
+void Release::sign(const std::string& payload, const std::string& key) {
+    std::string payloadPath = dir_ / "payload.json";
+    testsupport::writeFile(payloadPath, payload);
+    Outcome made = runTool({"sign", "--payload", payloadPath, "--key", key});
+    if (made.status != 0) throw std::runtime_error("sign failed: " + made.err);
+    testsupport::writeFile(envelopePath(), made.out);
+}
+
+Json Release::envelope() const { return Json::parse(testsupport::readFile(envelopePath())); }
+
+void Release::writeEnvelope(const Json& envelope) const {
+    testsupport::writeFile(envelopePath(), envelope.dump());
+}
+
+Outcome Release::verify(const std::vector<std::string>& extra) const {
+    std::vector<std::string> argv = {VELMORA_VERIFY, envelopePath(), root()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return testsupport::run({argv});
+}
+
+std::string failureLine(const std::string& message) {
+    return "Release verification failed: invalid(\"" + message + "\")\n";
+}
+
+}  // namespace releasetest

@@ -1,0 +1,50 @@
+// A small signed release made in a temporary folder with the release tool and the
+// development key, and a runner for the real verifier.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace releasetest {
+
+using Json = nlohmann::json;
+
+class Release {
+public:
+    Release();
+
+    std::string root() const { return dir_ / "VelmoraPanel"; }
+    std::string envelopePath() const { return dir_ / "VelmoraPanel.release.json"; }
+    std::string file(const std::string& relative) const { return root() + "/" + relative; }
+    const testsupport::TempDir& dir() const { return dir_; }
+
+    // Writes a file under the root (creating folders); the manifest is not touched.
+    void write(const std::string& relative, const std::string& content) const;
+    // Makes the manifest afresh from the files on disk, with the tool's options.
+    void inventory(const std::vector<std::string>& options = {});
+    // Signs `payload` (or the current manifest) with `key` and writes the envelope.
+    void sign(const std::string& payload, const std::string& key = developmentKey());
+    void sign() { sign(manifest.dump()); }
+
+    Json envelope() const;
+    void writeEnvelope(const Json& envelope) const;
+
+    testsupport::Outcome verify(const std::vector<std::string>& extra = {}) const;
+
+    static std::string developmentKey();
+
+    Json manifest;
+
+private:
+    testsupport::TempDir dir_;
+};
+
+testsupport::Outcome runTool(const std::vector<std::string>& arguments);
+
+// The failure line of a Reject with `message`.
+std::string failureLine(const std::string& message);
+
+}  // namespace releasetest

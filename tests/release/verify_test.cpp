@@ -1,0 +1,502 @@
+// The verifier binary end to end, on releases made with the release tool.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "release_fixture.h"
+
+namespace releasetest {
+namespace {
+
+using testsupport::Outcome;
+
+void expectRejected(const Outcome& outcome, const std::string& message) {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, failureLine(message));
+}
+
+// A platform error: the failure line carries the platform's own description.
+void expectPlatformError(const Outcome& outcome, const std::string& detail) {
+    const std::string prefix = "Release verification failed: ";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find("invalid("), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(detail), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.back(), '\n');
+}
+
+std::string report(const std::string& version, const std::string& helper, int abi,
+                   const std::string& channel, int files) {
+    return "{\"ok\":true,\"version\":\"" + version + "\",\"helper_version\":\"" + helper +
+           "\",\"helper_abi\":" + std::to_string(abi) + ",\"channel\":\"" + channel +
+           "\",\"files\":" + std::to_string(files) + "}\n";
+}
+
+Json& entry(Release& release, const std::string& path) {
+    for (auto& item : release.manifest["files"]) {
+        if (item["path"] == path) return item;
+    }
+    throw std::runtime_error("no entry " + path);
+}
+
+TEST(Verify, AcceptsAnIntactRelease) {
+    Release release;
+    Outcome outcome = release.verify();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, report("1.1.7", "2.0.0", 2, "assisted", 5));
+    EXPECT_EQ(outcome.err, "");
+}
+
+struct Accepted {
+    const char* name;
+    std::function<void(Release&)> setup;
+    std::string report;
+    std::vector<std::string> arguments;
+};
+
+TEST(Verify, AcceptsEveryAllowedForm) {
+    const Accepted cases[] = {
+        {"legacy manifest",
+         [](Release& r) {
+             r.inventory({"--version", "1.1.4", "--channel", "internal", "--legacy"});
+             r.sign();
+         },
+         report("1.1.4", "1.0.0", 1, "internal", 5)},
+        {"helper_abi written as 2.0 and as 2e0",
+         [](Release& r) {
+             std::string payload = r.manifest.dump();
+             payload.replace(payload.find("\"helper_abi\":2"), 14, "\"helper_abi\":2.0");
+             r.sign(payload);
+         },
+         report("1.1.7", "2.0.0", 2, "assisted", 5)},
+        {"archive of any type, bytes written as 12.0",
+         [](Release& r) {
+             r.manifest["archive"] = Json::array({1, "x"});
+             r.manifest["version"] = "10.20.30";
+             entry(r, "index.html")["bytes"] = 14.0;
+             r.sign();
+         },
+         report("10.20.30", "2.0.0", 2, "assisted", 5)},
+        {"required channel and team that the manifest names",
+         [](Release& r) {
+             r.inventory({"--version", "0.0.0", "--channel", "internal", "--team", "ABCDE12345"});
+             r.sign();
+         },
+         report("0.0.0", "2.0.0", 2, "internal", 5),
+         {"--require-channel", "internal", "--require-team", "ABCDE12345"}},
+        {"dotted names that are not dot pieces, empty folders",
+         [](Release& r) {
+             r.write("a/.b", "x");
+             r.write("..a", "y");
+             std::filesystem::create_directories(r.file("empty/inner"));
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             r.sign();
+         },
+         report("1.1.7", "2.0.0", 2, "assisted", 7)},
+        {"manifest in composed form, file stored decomposed",
+         [](Release& r) {
+             r.write("js/cafe\u0301.js", "x");
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             entry(r, "js/cafe\u0301.js")["path"] = "js/caf\u00e9.js";
+             r.sign();
+         },
+         report("1.1.7", "2.0.0", 2, "assisted", 6)},
+        {"manifest in decomposed form, file stored composed",
+         [](Release& r) {
+             r.write("Vi\u1ec7t/t\u1ec7p.txt", "x");
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             entry(r, "Vi\u1ec7t/t\u1ec7p.txt")["path"] = "Vie\u0323\u0302t/te\u0323\u0302p.txt";
+             r.sign();
+         },
+         report("1.1.7", "2.0.0", 2, "assisted", 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Release release;
+        c.setup(release);
+        Outcome outcome = release.verify(c.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.report);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST(Verify, RefusesWrongCommandLines) {
+    Release release;
+    const std::string env = release.envelopePath(), root = release.root();
+    const std::string usage =
+        "Usage: velmora-release-verify manifest.json extension-root "
+        "[--require-channel customer --require-team TEAM]";
+    const std::string badRequirement = "Invalid required release channel/team";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, usage},
+        {{env}, usage},
+        {{env, root, "--require-channel"}, usage},
+        {{env, root, "--require-channel", "assisted"}, usage},
+        {{env, root, "--require-channel", "assisted", "--require-team"}, usage},
+        {{env, root, "--require-channel", "assisted", "--require-team", "ABCDE12345", "x"}, usage},
+        {{env, root, "--require-team", "ABCDE12345", "--require-channel", "assisted"},
+         badRequirement},
+        {{env, root, "--require-channel", "Customer", "--require-team", "ABCDE12345"},
+         badRequirement},
+        {{env, root, "--require-channel", "assisted", "--require-team", "ABCDE1234"},
+         badRequirement},
+        {{env, root, "--require-channel", "assisted", "--require-team", "abcde12345"},
+         badRequirement},
+        {{"/nonexistent/envelope.json", "/nonexistent/root"}, "Missing release root"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        std::vector<std::string> argv = {VELMORA_VERIFY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        expectRejected(testsupport::run({argv}), message);
+    }
+}
+
+TEST(Verify, PassesPlatformErrorsThrough) {
+    Release release;
+    Outcome missing = testsupport::run(
+        {{VELMORA_VERIFY, release.dir() / "absent.json", release.root()}});
+    expectPlatformError(missing, "No such file or directory");
+
+    testsupport::writeFile(release.envelopePath(), "{\"alg\":");
+    expectPlatformError(release.verify(), "parse error");
+}
+
+struct Refused {
+    const char* name;
+    std::function<void(Release&)> setup;
+    std::string message;
+    std::vector<std::string> arguments;
+};
+
+void runRefusals(const std::vector<Refused>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Release release;
+        c.setup(release);
+        expectRejected(release.verify(c.arguments), c.message);
+    }
+}
+
+std::function<void(Release&)> editEnvelope(std::function<void(Json&)> edit) {
+    return [edit](Release& r) {
+        Json envelope = r.envelope();
+        edit(envelope);
+        r.writeEnvelope(envelope);
+    };
+}
+
+std::function<void(Release&)> editManifest(std::function<void(Json&)> edit) {
+    return [edit](Release& r) {
+        edit(r.manifest);
+        r.sign();
+    };
+}
+
+TEST(Verify, RefusesMalformedEnvelopes) {
+    const std::string bad = "Invalid release envelope/trust root";
+    runRefusals({
+        {"array at the top",
+         [](Release& r) {
+             Json wrapped = Json::array({r.envelope()});
+             testsupport::writeFile(r.envelopePath(), wrapped.dump());
+         },
+         bad},
+        {"fifth member", editEnvelope([](Json& e) { e["extra"] = 1; }), bad},
+        {"alg missing", editEnvelope([](Json& e) { e.erase("alg"); }), bad},
+        {"alg in lower case", editEnvelope([](Json& e) { e["alg"] = "rs256"; }), bad},
+        {"alg not text", editEnvelope([](Json& e) { e["alg"] = 256; }), bad},
+        {"key id in upper case",
+         editEnvelope([](Json& e) {
+             std::string id = e["key_id"];
+             for (char& c : id) c = static_cast<char>(std::toupper(c));
+             e["key_id"] = id;
+         }),
+         bad},
+        {"key id of another key", editEnvelope([](Json& e) { e["key_id"] = std::string(64, 'a'); }),
+         bad},
+        {"payload not text", editEnvelope([](Json& e) { e["payload_json"] = Json::object(); }), bad},
+        {"signature not text", editEnvelope([](Json& e) { e["signature"] = nullptr; }), bad},
+    });
+}
+
+TEST(Verify, EnvelopeSizeLimitIsEightMebibytes) {
+    Release release;
+    std::string text = release.envelope().dump();
+    constexpr std::size_t kLimit = 8388608;
+    testsupport::writeFile(release.envelopePath(), text + std::string(kLimit - text.size(), ' '));
+    EXPECT_EQ(release.verify().status, 0);
+    testsupport::writeFile(release.envelopePath(),
+                           text + std::string(kLimit + 1 - text.size(), ' '));
+    expectRejected(release.verify(), "Invalid release envelope/trust root");
+}
+
+std::string base64url(const std::string& bytes) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text;
+    std::size_t bits = 0, buffer = 0;
+    for (unsigned char byte : bytes) {
+        buffer = buffer << 8 | byte;
+        for (bits += 8; bits >= 6; bits -= 6) text.push_back(alphabet[buffer >> (bits - 6) & 63]);
+    }
+    if (bits > 0) text.push_back(alphabet[buffer << (6 - bits) & 63]);
+    return text;
+}
+
+TEST(Verify, RefusesBadSignatures) {
+    const std::string mismatch = "Release manifest signature mismatch";
+    runRefusals({
+        {"empty", editEnvelope([](Json& e) { e["signature"] = ""; }), "Invalid signature encoding"},
+        {"standard alphabet",
+         editEnvelope([](Json& e) { e["signature"] = std::string("AB+/").append(e["signature"].get<std::string>()); }),
+         "Invalid signature encoding"},
+        {"padding", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "=="; }),
+         "Invalid signature encoding"},
+        {"line break", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "\n"; }),
+         "Invalid signature encoding"},
+        {"length 4k+1", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "A"; }),
+         "Noncanonical signature"},
+        {"unused bits set", editEnvelope([](Json& e) { e["signature"] = "AB"; }),
+         "Noncanonical signature"},
+        {"payload changed by one blank",
+         editEnvelope([](Json& e) { e["payload_json"] = e["payload_json"].get<std::string>() + " "; }),
+         mismatch},
+        {"signature of another payload",
+         [](Release& r) {
+             Json other = r.envelope();
+             r.manifest["version"] = "1.1.8";
+             r.sign();
+             Json envelope = r.envelope();
+             envelope["payload_json"] = other["payload_json"];
+             r.writeEnvelope(envelope);
+         },
+         mismatch},
+        {"383 bytes", editEnvelope([](Json& e) { e["signature"] = base64url(std::string(383, '\x01')); }),
+         mismatch},
+        {"385 bytes", editEnvelope([](Json& e) { e["signature"] = base64url(std::string(385, '\x01')); }),
+         mismatch},
+        {"signed with another key",
+         [](Release& r) {
+             std::string key = r.dir() / "other.pem";
+             ASSERT_EQ(testsupport::run({{"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
+                                          "rsa_keygen_bits:3072", "-out", key}})
+                           .status,
+                       0);
+             Json trusted = r.envelope();
+             r.sign(r.manifest.dump(), key);
+             Json forged = r.envelope();
+             forged["key_id"] = trusted["key_id"];
+             r.writeEnvelope(forged);
+         },
+         mismatch},
+    });
+}
+
+TEST(Verify, RefusesManifestsOutsideTheFormat) {
+    const std::string bad = "Invalid release purpose/inventory";
+    const std::string abi = "Unsupported helper ABI";
+    runRefusals({
+        {"array payload", [](Release& r) { r.sign("[1]"); }, bad},
+        {"extra member", editManifest([](Json& m) { m["notes"] = "x"; }), bad},
+        {"product", editManifest([](Json& m) { m["product"] = "velmora"; }), bad},
+        {"kind missing", editManifest([](Json& m) { m.erase("kind"); }), bad},
+        {"version 1.2", editManifest([](Json& m) { m["version"] = "1.2"; }), bad},
+        {"version 01.2.3", editManifest([](Json& m) { m["version"] = "01.2.3"; }), bad},
+        {"version with pre-release", editManifest([](Json& m) { m["version"] = "1.2.3-beta.1"; }), bad},
+        {"version with blank", editManifest([](Json& m) { m["version"] = "1.2.3 "; }), bad},
+        {"version not text", editManifest([](Json& m) { m["version"] = 1; }), bad},
+        {"channel Customer", editManifest([](Json& m) { m["channel"] = "Customer"; }), bad},
+        {"files empty", editManifest([](Json& m) { m["files"] = Json::array(); }), bad},
+        {"files holding a text", editManifest([](Json& m) { m["files"].push_back("x"); }), bad},
+        {"files not an array", editManifest([](Json& m) { m["files"] = Json::object(); }), bad},
+        {"20,001 entries",
+         editManifest([](Json& m) {
+             Json files = Json::array();
+             for (int i = 0; i < 20001; ++i) files.push_back(m["files"][0]);
+             m["files"] = files;
+         }),
+         bad},
+        {"helper_abi text", editManifest([](Json& m) { m["helper_abi"] = "2"; }), abi},
+        {"helper_abi true", editManifest([](Json& m) { m["helper_abi"] = true; }), abi},
+        {"helper_abi 3", editManifest([](Json& m) { m["helper_abi"] = 3; }), abi},
+        {"helper_abi 2.5", editManifest([](Json& m) { m["helper_abi"] = 2.5; }), abi},
+        {"helper_version 2.0.1", editManifest([](Json& m) { m["helper_version"] = "2.0.1"; }), abi},
+        {"1.1.4 with only helper_abi",
+         editManifest([](Json& m) {
+             m["version"] = "1.1.4";
+             m.erase("helper_version");
+         }),
+         abi},
+        {"1.1.5 without helper members",
+         editManifest([](Json& m) {
+             m["version"] = "1.1.5";
+             m.erase("helper_version");
+             m.erase("helper_abi");
+         }),
+         abi},
+        {"required channel differs", [](Release&) {}, "Wrong required release channel",
+         {"--require-channel", "customer", "--require-team", "ABCDE12345"}},
+        {"required team missing", [](Release&) {}, "Wrong required Apple team",
+         {"--require-channel", "assisted", "--require-team", "ABCDE12345"}},
+        {"required team differs", editManifest([](Json& m) { m["apple_team_id"] = "ABCDE12346"; }),
+         "Wrong required Apple team",
+         {"--require-channel", "assisted", "--require-team", "ABCDE12345"}},
+        {"customer without team", editManifest([](Json& m) { m["channel"] = "customer"; }),
+         "Missing Apple team"},
+        {"customer with team not text",
+         editManifest([](Json& m) {
+             m["channel"] = "customer";
+             m["apple_team_id"] = 12345;
+         }),
+         "Missing Apple team"},
+    });
+}
+
+TEST(Verify, ManifestSyntaxErrorIsThePlatformError) {
+    Release release;
+    release.sign("{\"product\":");
+    expectPlatformError(release.verify(), "parse error");
+}
+
+TEST(Verify, RefusesMalformedInventoryEntries) {
+    const std::string malformed = "Malformed inventory entry";
+    const std::string unsafe = "Unsafe release path";
+    auto first = [](std::function<void(Json&)> edit) {
+        return editManifest([edit](Json& m) { edit(m["files"][0]); });
+    };
+    runRefusals({
+        {"fourth member", first([](Json& e) { e["mode"] = 493; }), malformed},
+        {"member missing", first([](Json& e) { e.erase("sha256"); }), malformed},
+        {"bytes 12.5", first([](Json& e) { e["bytes"] = 12.5; }), malformed},
+        {"bytes -1", first([](Json& e) { e["bytes"] = -1; }), malformed},
+        {"bytes true", first([](Json& e) { e["bytes"] = true; }), malformed},
+        {"bytes text", first([](Json& e) { e["bytes"] = "12"; }), malformed},
+        {"sha256 number", first([](Json& e) { e["sha256"] = 1; }), malformed},
+        {"path number", first([](Json& e) { e["path"] = 1; }), malformed},
+        {"empty path", first([](Json& e) { e["path"] = ""; }), unsafe},
+        {"absolute path", first([](Json& e) { e["path"] = "/etc/passwd"; }), unsafe},
+        {"trailing slash", first([](Json& e) { e["path"] = "js/"; }), unsafe},
+        {"double slash", first([](Json& e) { e["path"] = "js//app.js"; }), unsafe},
+        {"dot piece", first([](Json& e) { e["path"] = "./index.html"; }), unsafe},
+        {"inner dot piece", first([](Json& e) { e["path"] = "js/./app.js"; }), unsafe},
+        {"parent piece", first([](Json& e) { e["path"] = "js/../index.html"; }), unsafe},
+        {"backslash", first([](Json& e) { e["path"] = "js\\app.js"; }), unsafe},
+        {"repeated path", editManifest([](Json& m) { m["files"].push_back(m["files"][1]); }),
+         "Duplicate release path"},
+        {"repeated path in the other normal form",
+         [](Release& r) {
+             r.write("caf\u00e9.txt", "x");
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             Json copy = entry(r, "caf\u00e9.txt");
+             copy["path"] = "cafe\u0301.txt";
+             r.manifest["files"].push_back(copy);
+             r.sign();
+         },
+         "Duplicate release path"},
+    });
+}
+
+TEST(Verify, ComparesTheTreeWithTheInventory) {
+    const std::string unexpected = "Release inventory missing/unexpected files";
+    runRefusals({
+        {"one byte longer", [](Release& r) { r.write("index.html", "<html></html>\n\n"); },
+         "Release file modified: index.html"},
+        {"same size, other content", [](Release& r) { r.write("index.html", "<html></htm>\n\n"); },
+         "Release file modified: index.html"},
+        {"digest in upper case",
+         editManifest([](Json& m) {
+             std::string digest = m["files"][0]["sha256"];
+             for (char& c : digest) c = static_cast<char>(std::toupper(c));
+             m["files"][0]["sha256"] = digest;
+         }),
+         "Release file modified: CSXS/manifest.xml"},
+        {"entries checked in order",
+         [](Release& r) {
+             r.manifest["files"][4]["extra"] = 1;
+             r.sign();
+             r.write("index.html", "changed");
+         },
+         "Release file modified: index.html"},
+        {"listed path is a folder", editManifest([](Json& m) { m["files"][0]["path"] = "js"; }),
+         "Nonregular release file"},
+        {"listed path is a link to a matching file",
+         [](Release& r) {
+             std::filesystem::rename(r.file("index.html"), r.file("real.html"));
+             std::filesystem::create_symlink("real.html", r.file("index.html"));
+         },
+         "Nonregular release file"},
+        {"unlisted .DS_Store", [](Release& r) { r.write("js/.DS_Store", "x"); }, unexpected},
+        {"unlisted META-INF file", [](Release& r) { r.write("META-INF/signatures.xml", "x"); },
+         unexpected},
+        {"the same name stored in both normal forms",
+         [](Release& r) {
+             r.write("caf\u00e9.txt", "x");
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             r.sign();
+             r.write("cafe\u0301.txt", "x");
+         },
+         unexpected},
+        {"unlisted link pointing inside",
+         [](Release& r) { std::filesystem::create_symlink("index.html", r.file("js/alias.html")); },
+         "Release contains symlink"},
+        {"listed file reached through a linked folder",
+         [](Release& r) {
+             std::filesystem::rename(r.file("js"), r.dir() / "outside-js");
+             std::filesystem::create_symlink(r.dir() / "outside-js", r.file("js"));
+         },
+         "Release contains symlink"},
+        {"helper not listed",
+         [](Release& r) {
+             std::filesystem::remove(r.file("native/velmora-helper"));
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             r.sign();
+         },
+         "Helper missing from inventory"},
+        {"listed path with a quote",
+         [](Release& r) {
+             r.write("say \"hi\" it's.txt", "x");
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             r.sign();
+             r.write("say \"hi\" it's.txt", "y");
+         },
+         "Release file modified: say \\\"hi\\\" it\\'s.txt"},
+    });
+}
+
+TEST(Verify, MissingListedFileIsThePlatformError) {
+    Release release;
+    std::filesystem::remove(release.file("js/app.js"));
+    expectPlatformError(release.verify(), "No such file or directory");
+}
+
+TEST(Verify, UnreadableFolderIsSkippedByTheWalk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to take the folder's read right away";
+    using std::filesystem::perms;
+    Release release;
+    std::filesystem::permissions(release.dir().path(), perms::owner_all | perms::others_exec);
+    // Searchable but not readable: listed files open, the walk cannot list the folder.
+    std::filesystem::permissions(release.file("js"), perms::others_exec);
+    Outcome outcome = testsupport::run({{"setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups", VELMORA_VERIFY,
+                                         release.envelopePath(), release.root()}});
+    std::filesystem::permissions(release.file("js"), perms::owner_all);
+    expectRejected(outcome, "Release inventory missing/unexpected files");
+}
+
+TEST(Verify, TwentyThousandFilesPass) {
+    Release release;
+    for (int i = 0; i < 19995; ++i) release.write("many/f" + std::to_string(i), std::to_string(i));
+    release.inventory({"--version", "1.1.7", "--channel", "assisted"});
+    release.sign();
+    Outcome outcome = release.verify();
+    EXPECT_EQ(outcome.out, report("1.1.7", "2.0.0", 2, "assisted", 20000));
+    EXPECT_EQ(outcome.err, "");
+}
+
+}  // namespace
+}  // namespace releasetest
