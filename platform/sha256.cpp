@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 namespace platform {
 
@@ -67,17 +66,19 @@ std::string hexLower(std::span<const std::uint8_t> bytes) {
 }
 
 StreamDigest sha256OfDescriptor(int fd) {
-    std::vector<std::uint8_t> chunk(kHashChunkBytes);
+    // One chunk buffer per thread, allocated once and never cleared: hashing many small
+    // files must not pay for a fresh mebibyte each time.
+    static thread_local std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kHashChunkBytes]);
     Sha256 hasher;
     StreamDigest result;
     for (;;) {
-        ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        ssize_t got = ::read(fd, chunk.get(), kHashChunkBytes);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(), "read");
         }
         if (got == 0) break;
-        hasher.update({chunk.data(), static_cast<std::size_t>(got)});
+        hasher.update({chunk.get(), static_cast<std::size_t>(got)});
         result.size += got;
     }
     result.digest = hasher.finish();

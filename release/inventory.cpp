@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/files.h"
@@ -16,6 +18,20 @@ namespace {
 
 using PathSet = std::unordered_set<std::string>;
 
+// The listed file under its exact name, or, when no such name exists, under a canonically
+// equivalent one, as the original file system would find it.
+FileDigest listedFileDigest(const ReleaseRoot& root, const std::string& path) {
+    std::string exact = platform::joinPath(root.standardized, path);
+    try {
+        return fileDigest(exact);
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) throw;
+        std::string spelled = platform::equivalentPath(root.standardized, path);
+        if (spelled == exact) throw;
+        return fileDigest(spelled);
+    }
+}
+
 // Listed paths, keyed by their canonical (NFC) form.
 PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
     PathSet listed;
@@ -23,7 +39,7 @@ PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
         InventoryEntry entry = inventoryEntry(element);
         relative(entry.path);
         if (!listed.insert(platform::nfc(entry.path)).second) fail("Duplicate release path");
-        FileDigest found = fileDigest(platform::equivalentPath(root.standardized, entry.path));
+        FileDigest found = listedFileDigest(root, entry.path);
         if (found.digest != entry.sha256 || found.size != entry.bytes) {
             fail("Release file modified: " + entry.path);
         }
@@ -39,13 +55,33 @@ struct FoundFiles {
     bool equivalentNames = false;
 };
 
+// Real paths of regular files met by the walk. The walk never follows a link, so a file's
+// real path is its folder's real path followed by its name; each folder is resolved once.
+class RealPaths {
+public:
+    std::optional<std::string> of(const std::string& path) {
+        std::size_t slash = path.rfind('/');
+        std::string folder = path.substr(0, slash);
+        auto cached = folders_.find(folder);
+        if (cached == folders_.end()) {
+            cached = folders_.emplace(folder, platform::realPath(folder.empty() ? "/" : folder)).first;
+        }
+        if (!cached->second) return std::nullopt;
+        return platform::joinPath(*cached->second, path.substr(slash + 1));
+    }
+
+private:
+    std::unordered_map<std::string, std::optional<std::string>> folders_;
+};
+
 FoundFiles walkRelease(const ReleaseRoot& root) {
     FoundFiles found;
+    RealPaths realPaths;
     std::string prefix = root.real == "/" ? "/" : root.real + "/";
     bool opened = platform::walkTree(root.standardized, [&](const platform::WalkEntry& entry) {
         if (entry.symlink) fail("Release contains symlink");
         if (!entry.regular) return;
-        auto real = platform::realPath(entry.path);
+        auto real = realPaths.of(entry.path);
         if (!real) fail("Missing enumerated file");
         if (real->compare(0, prefix.size(), prefix) != 0) fail("File escapes release root");
         if (!found.paths.insert(platform::nfc(real->substr(prefix.size()))).second) {
