@@ -49,6 +49,13 @@ TEST(Verify, AcceptsAnIntactRelease) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, report("1.1.7", "2.0.0", 2, "assisted", 5));
     EXPECT_EQ(outcome.err, "");
+
+    Outcome relative = testsupport::run(
+        {{VELMORA_VERIFY, "VelmoraPanel.release.json", "./VelmoraPanel/../VelmoraPanel/"},
+         "",
+         {},
+         release.dir().path()});
+    EXPECT_EQ(relative.out, outcome.out);
 }
 
 struct Accepted {
@@ -474,18 +481,24 @@ TEST(Verify, MissingListedFileIsThePlatformError) {
     expectPlatformError(release.verify(), "No such file or directory");
 }
 
-TEST(Verify, UnreadableFolderIsSkippedByTheWalk) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to take the folder's read right away";
+// Runs the verifier as an unprivileged user on a release whose folder `unreadable` can be
+// searched but not listed: its listed files open, the walk cannot read it.
+Outcome verifyWithUnreadableFolder(const std::string& unreadable) {
     using std::filesystem::perms;
     Release release;
     std::filesystem::permissions(release.dir().path(), perms::owner_all | perms::others_exec);
-    // Searchable but not readable: listed files open, the walk cannot list the folder.
-    std::filesystem::permissions(release.file("js"), perms::others_exec);
+    std::filesystem::permissions(release.file(unreadable), perms::others_exec);
     Outcome outcome = testsupport::run({{"setpriv", "--reuid=65534", "--regid=65534",
                                          "--clear-groups", VELMORA_VERIFY,
                                          release.envelopePath(), release.root()}});
-    std::filesystem::permissions(release.file("js"), perms::owner_all);
-    expectRejected(outcome, "Release inventory missing/unexpected files");
+    std::filesystem::permissions(release.file(unreadable), perms::owner_all);
+    return outcome;
+}
+
+TEST(Verify, UnreadableFoldersFailTheWalk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the verifier as another user";
+    expectRejected(verifyWithUnreadableFolder("js"), "Release inventory missing/unexpected files");
+    expectRejected(verifyWithUnreadableFolder(""), "Cannot inspect release root");
 }
 
 TEST(Verify, TwentyThousandFilesPass) {
