@@ -1,5 +1,6 @@
 #include "platform/base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -34,6 +35,14 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) {
         text.push_back(rest == 2 ? kAlphabet[group >> 6 & 63] : '=');
         text.push_back('=');
     }
+    return text;
+}
+
+std::string base64urlEncode(std::span<const std::uint8_t> bytes) {
+    std::string text = base64Encode(bytes);
+    std::replace(text.begin(), text.end(), '+', '-');
+    std::replace(text.begin(), text.end(), '/', '_');
+    std::erase(text, '=');
     return text;
 }
 

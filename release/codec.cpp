@@ -14,13 +14,6 @@ bool isBase64urlCharacter(char c) {
            c == '-' || c == '_';
 }
 
-std::string toBase64url(std::string text) {
-    std::replace(text.begin(), text.end(), '+', '-');
-    std::replace(text.begin(), text.end(), '/', '_');
-    std::erase(text, '=');
-    return text;
-}
-
 }  // namespace
 
 Bytes unbase64url(std::string_view text) {
@@ -32,7 +25,7 @@ Bytes unbase64url(std::string_view text) {
     std::replace(standard.begin(), standard.end(), '_', '/');
     standard.append((4 - text.size() % 4) % 4, '=');
     auto bytes = platform::base64DecodeStrict(standard);
-    if (!bytes || toBase64url(platform::base64Encode(*bytes)) != text) {
+    if (!bytes || platform::base64urlEncode(*bytes) != text) {
         fail("Noncanonical signature");
     }
     return std::move(*bytes);

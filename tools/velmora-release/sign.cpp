@@ -6,7 +6,6 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "options.h"
@@ -44,14 +43,6 @@ std::string keyIdOf(EVP_PKEY* key) {
     return id;
 }
 
-std::string base64url(std::span<const std::uint8_t> bytes) {
-    std::string text = platform::base64Encode(bytes);
-    std::replace(text.begin(), text.end(), '+', '-');
-    std::replace(text.begin(), text.end(), '/', '_');
-    std::erase(text, '=');
-    return text;
-}
-
 std::vector<std::uint8_t> signSha256(EVP_PKEY* key, const std::string& message) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                      &EVP_MD_CTX_free);
@@ -83,7 +74,7 @@ std::string signCommand(const std::vector<std::string>& arguments) {
     platform::Json envelope = {{"alg", "RS256"},
                                {"key_id", keyId},
                                {"payload_json", payload},
-                               {"signature", base64url(signature)}};
+                               {"signature", platform::base64urlEncode(signature)}};
     return platform::writeJson(envelope) + "\n";
 }
 
