@@ -61,6 +61,10 @@ std::string readFileUpTo(const std::string& path, std::size_t limit, bool follow
     int flags = O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     Descriptor file(::open(path.c_str(), flags));
     if (!file) throwErrno(path);
+    return readUpTo(file, limit, path);
+}
+
+std::string readUpTo(const Descriptor& file, std::size_t limit, const std::string& path) {
     std::string text;
     std::size_t wanted = limit + 1;
     char buffer[65536];

@@ -43,6 +43,8 @@ Descriptor openForReading(const std::string& path);
 // Reads a whole file, at most `limit` + 1 bytes of it, so that the caller can tell a file
 // longer than `limit` from one of exactly `limit` bytes without holding more.
 std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink);
+// The same from an open descriptor's current offset; `path` names it in errors.
+std::string readUpTo(const Descriptor& file, std::size_t limit, const std::string& path);
 
 // POSIX realpath; nullopt when it fails.
 std::optional<std::string> realPath(const std::string& path);

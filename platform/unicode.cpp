@@ -15,18 +15,18 @@ bool isAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+}  // namespace
+
 bool isValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
+    std::int64_t length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t i = 0; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) return false;
     }
     return true;
 }
-
-}  // namespace
 
 std::string nfc(std::string_view utf8) {
     if (isAscii(utf8) || utf8.size() > INT32_MAX || !isValidUtf8(utf8)) return std::string(utf8);

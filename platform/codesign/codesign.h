@@ -22,10 +22,12 @@ enum Flags : unsigned {
     kStrictValidate = 16,
 };
 
-// A regular file opened for signature checks. Nothing about its signature is known yet.
+// A regular file named for signature checks. Nothing about its signature is known yet;
+// each check opens and reads the file anew.
 class StaticCode {
 public:
-    // nullopt when `path` cannot be opened as a regular file.
+    // nullopt when `path` cannot be opened as a regular file. A symbolic link as the last
+    // component is not followed.
     static std::optional<StaticCode> create(const std::string& path);
 
     const std::string& path() const { return path_; }
@@ -42,6 +44,8 @@ private:
 //          | "certificate" SLOT "[" "field." OID "]" "exists"
 //   SLOT := "leaf" | "root" | "anchor" | INDEX (0 = leaf, 1 = first intermediate, ...)
 //   VALUE := "quoted text" | bare-word
+// Words are case-sensitive; a backslash in quoted text takes the next character as it is.
+// Nesting deeper than 64 levels does not compile.
 class Requirement {
 public:
     // nullopt when the text is not in the language.
@@ -59,9 +63,26 @@ private:
     friend bool checkValidity(const StaticCode&, const Requirement&, unsigned);
 };
 
-// True only when the file carries a well-formed appended signature whose CMS verifies over
-// the content and whose signer chain satisfies the requirement. `anchor apple generic`
-// holds only when the chain verifies to the built-in code-signing anchor.
+// True only when the file, read anew, carries an intact signature and its signer chain
+// satisfies the requirement.
+//
+// Intact: the file ends in the signature layout above with consistent lengths; the CMS is
+// exactly one DER SignedData (no bytes after it, no other encoding of it), detached, over
+// id-data, with one signer using SHA-256, and it verifies over the content with its own
+// certificates. Files over 256 MiB are refused.
+//
+// The signer chain is built with OpenSSL's strict X.509 verification from the signer's
+// certificate through the certificates the CMS carries, trusting the built-in code-signing
+// anchor and nothing else. `anchor apple generic` holds when that chain verifies and the
+// signer's certificate is meant for code signing (extended key usage codeSigning). Slots
+// index that chain: 0 or `leaf` the signer, 1 its issuer, ..., `root`/`anchor` the last
+// certificate; where the chain does not verify they index what chain building reached.
+//
+// The check is always strict and covers the one architecture an ELF file holds; flags other
+// than the two above are refused.
 bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags);
+
+// The same without a requirement: true when the signature is intact, whoever made it.
+bool checkValidity(const StaticCode& code, unsigned flags);
 
 }  // namespace platform::codesign

@@ -1,0 +1,64 @@
+# The code-signing anchor, the one root certificate that `anchor apple generic` trusts, and
+# the development CA under it.
+#
+# A development CA is generated once into <build>/dev-keys/codesign/ (VELMORA_CODESIGN_KEYS):
+#   root.pem, root-key.pem                  the development root
+#   intermediate.pem, intermediate-key.pem  Developer ID intermediate (1.2.840.113635.100.6.2.6)
+#   leaf.pem, leaf-key.pem                  Developer ID Application leaf of team DEVTEAM001
+#                                           (OU DEVTEAM001, 1.2.840.113635.100.6.1.13)
+#   leaf-chain.pem                          leaf and intermediate, for `codesign --certs`
+#   openssl.cnf                             the extension sections they were issued with
+# VELMORA_CODESIGN_ANCHOR names a PEM certificate to trust instead of the development root.
+# Private keys never leave the build tree.
+set(VELMORA_CODESIGN_ANCHOR "" CACHE FILEPATH "PEM file of the code-signing anchor certificate")
+
+set(VELMORA_CODESIGN_KEYS "${VELMORA_DEV_KEYS}/codesign")
+file(MAKE_DIRECTORY "${VELMORA_CODESIGN_KEYS}")
+set(codesign_config "${VELMORA_CODESIGN_KEYS}/openssl.cnf")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/codesign-ca.cnf" "${codesign_config}" COPYONLY)
+
+# Issues NAME.pem with NAME-key.pem (EC P-256) from the given extension section and subject;
+# further arguments go to `openssl req` (the issuer, marker extensions).
+function(velmora_issue_certificate name section subject)
+    set(key "${VELMORA_CODESIGN_KEYS}/${name}-key.pem")
+    velmora_openssl(req -x509 -config "${codesign_config}" -extensions ${section}
+                    -newkey ec -pkeyopt ec_paramgen_curve:P-256 -noenc -keyout "${key}"
+                    -subj "${subject}" -days 7300 -out "${VELMORA_CODESIGN_KEYS}/${name}.pem"
+                    ${ARGN})
+    file(CHMOD "${key}" PERMISSIONS OWNER_READ OWNER_WRITE)
+endfunction()
+
+set(codesign_ca_complete TRUE)
+foreach(name root root-key intermediate intermediate-key leaf leaf-key leaf-chain)
+    if(NOT EXISTS "${VELMORA_CODESIGN_KEYS}/${name}.pem")
+        set(codesign_ca_complete FALSE)
+    endif()
+endforeach()
+if(NOT codesign_ca_complete)
+    set(keys "${VELMORA_CODESIGN_KEYS}")
+    velmora_issue_certificate(root root
+        "/O=Velmora Development/CN=Velmora Development Code Signing Root")
+    velmora_issue_certificate(intermediate intermediate
+        "/O=Velmora Development/CN=Developer ID Certification Authority (development)"
+        -CA "${keys}/root.pem" -CAkey "${keys}/root-key.pem"
+        -addext "1.2.840.113635.100.6.2.6=ASN1:NULL")
+    velmora_issue_certificate(leaf leaf
+        "/CN=Developer ID Application: Velmora Development (DEVTEAM001)/OU=DEVTEAM001/O=Velmora Development"
+        -CA "${keys}/intermediate.pem" -CAkey "${keys}/intermediate-key.pem"
+        -addext "1.2.840.113635.100.6.1.13=ASN1:NULL")
+    file(READ "${keys}/leaf.pem" leaf_text)
+    file(READ "${keys}/intermediate.pem" intermediate_text)
+    file(WRITE "${keys}/leaf-chain.pem" "${leaf_text}${intermediate_text}")
+endif()
+
+if(VELMORA_CODESIGN_ANCHOR)
+    set(codesign_anchor_source "${VELMORA_CODESIGN_ANCHOR}")
+else()
+    set(codesign_anchor_source "${VELMORA_CODESIGN_KEYS}/root.pem")
+endif()
+# Normalised to exactly one PEM certificate, which the build compiles into the layer.
+set(codesign_anchor_pem "${CMAKE_BINARY_DIR}/codesign-anchor/anchor.pem")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/codesign-anchor")
+velmora_openssl(x509 -in "${codesign_anchor_source}" -out "${codesign_anchor_pem}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${codesign_anchor_source}")
+file(READ "${codesign_anchor_pem}" VELMORA_CODESIGN_ANCHOR_PEM_TEXT)

@@ -1,0 +1,97 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "helper/failure.h"
+#include "helper/helper.h"
+#include "helper/json_reader.h"
+#include "platform/codesign/codesign.h"
+#include "platform/executable_path.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+
+namespace helper {
+namespace {
+
+constexpr std::size_t kLongestExecutablePath = 65535;
+constexpr std::size_t kLongestInstalledManifest = 2097152;
+constexpr const char* kInstalledManifestName = "VelmoraPanel.release.json";
+
+using Path = std::filesystem::path;
+
+// A Developer ID Application signature (the Developer ID marker on the first intermediate,
+// the application marker on the leaf) whose leaf names `team` as organisational unit.
+std::string customerRequirement(const std::string& team) {
+    return "anchor apple generic and certificate 1[field.1.2.840.113635.100.6.2.6] exists and "
+           "certificate leaf[field.1.2.840.113635.100.6.1.13] exists and "
+           "certificate leaf[subject.OU] = \"" +
+           team + "\"";
+}
+
+bool signedFor(const std::string& executable, const std::string& team) {
+    namespace codesign = platform::codesign;
+    auto requirement = codesign::Requirement::compile(customerRequirement(team));
+    auto code = codesign::StaticCode::create(executable);
+    return requirement && code &&
+           codesign::checkValidity(*code, *requirement,
+                                   codesign::kCheckAllArchitectures | codesign::kStrictValidate);
+}
+
+// The envelope text beside the extension folder; platform errors pass.
+std::string readInstalledManifest(const std::string& path) {
+    struct stat attributes = platform::statNoFollow(path);
+    if (S_ISLNK(attributes.st_mode) ||
+        attributes.st_size > std::int64_t{kLongestInstalledManifest}) {
+        throw Failure("RELEASE", "Missing or unsafe signed manifest");
+    }
+    std::string text = platform::readFileUpTo(path, kLongestInstalledManifest, false);
+    if (!platform::isValidUtf8(text)) {
+        throw std::runtime_error(path + ": not UTF-8 text");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Helper::actualExecutable() {
+    auto reported = platform::executablePath(kLongestExecutablePath);
+    auto real = reported ? platform::realPath(platform::standardizePath(*reported)) : std::nullopt;
+    if (!real) throw Failure("RELEASE", "Executable identity unavailable");
+    return *real;
+}
+
+void Helper::verifyAppleSigner(const Json& manifest, const std::string& executable) {
+    if (!hasText(manifest, "channel", "customer")) return;
+    std::string team = string(manifest, "apple_team_id", 10);
+    static const std::regex teamPattern("^[A-Z0-9]{10}$");
+    if (!std::regex_match(team, teamPattern)) {
+        throw Failure("RELEASE", "Invalid pinned Apple team");
+    }
+    if (!signedFor(executable, team)) {
+        throw Failure("RELEASE", "Helper Developer ID signature or pinned Apple team invalid");
+    }
+}
+
+void Helper::verifyInstalledRelease() const {
+    try {
+        std::string executable = actualExecutable();
+        Path folder = Path(executable).parent_path();
+        if (Path(executable).filename() != "velmora-helper" || folder.filename() != "native") {
+            throw Failure("RELEASE", "Helper must run from signed extension");
+        }
+        Path extension = folder.parent_path();
+        Path installed = extension.parent_path() / kInstalledManifestName;
+        Json manifest = verifyEnvelope(readInstalledManifest(installed));
+        verifyAppleSigner(manifest, executable);
+        verifyInventory(manifest, extension);
+    } catch (const Failure&) {
+        throw;
+    } catch (...) {
+        throw Failure("RELEASE", "Signed release inventory missing or unreadable");
+    }
+}
+
+}  // namespace helper

@@ -1,0 +1,89 @@
+#include "helper/manifest.h"
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "helper/build.h"
+#include "helper/failure.h"
+#include "helper/json_reader.h"
+#include "helper/semantic_version.h"
+#include "platform/unicode.h"
+
+namespace helper {
+namespace {
+
+constexpr std::size_t kLongestPath = 2048;
+
+[[noreturn]] void invalidManifest() {
+    throw Failure("RELEASE", "Invalid release manifest");
+}
+[[noreturn]] void unsafeInventory() {
+    throw Failure("RELEASE", "Unsafe manifest inventory");
+}
+
+// A missing or non-text version counts as the empty text.
+std::string versionOf(const Json& manifest) {
+    auto version = manifest.find("version");
+    if (version == manifest.end() || !version->is_string()) return {};
+    return version->get<std::string>();
+}
+
+bool isChannel(const Json& manifest) {
+    return hasText(manifest, "channel", "internal") || hasText(manifest, "channel", "customer") ||
+           hasText(manifest, "channel", "assisted");
+}
+
+bool hasBadPiece(const std::string& path) {
+    for (std::size_t start = 0;;) {
+        auto end = path.find('/', start);
+        std::string piece = path.substr(start, end - start);
+        if (piece.empty() || piece == "." || piece == "..") return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
+// A relative path with "/" as separator: no leading "/", no backslash, no NUL, and no
+// empty, "." or ".." piece.
+bool isSafePath(const std::string& path) {
+    return path.front() != '/' && path.find('\\') == std::string::npos &&
+           path.find('\0') == std::string::npos && !hasBadPiece(path);
+}
+
+}  // namespace
+
+const Json* inventoryOf(const Json& manifest) {
+    auto files = manifest.find("files");
+    if (files == manifest.end() || !files->is_array()) return nullptr;
+    bool objects =
+        std::all_of(files->begin(), files->end(), [](const Json& e) { return e.is_object(); });
+    return objects ? &*files : nullptr;
+}
+
+void checkManifest(const Json& manifest) {
+    if (!hasText(manifest, "kind", "release-manifest")) invalidManifest();
+    if (!hasText(manifest, "product", "velmora-panel")) invalidManifest();
+    if (!semanticVersion(versionOf(manifest))) invalidManifest();
+    if (!hasText(manifest, "helper_version", Build::helperVersion)) invalidManifest();
+    if (integer(manifest, "helper_abi") != Build::helperABI) invalidManifest();
+    if (!isChannel(manifest)) invalidManifest();
+    const Json* files = inventoryOf(manifest);
+    if (files == nullptr || files->empty()) invalidManifest();
+}
+
+void checkInventoryEntries(const Json& files) {
+    static const std::regex digestPattern("^[a-f0-9]{64}$");
+    std::set<std::string> seen;
+    for (const Json& entry : files) {
+        fields(entry, {"path", "sha256", "bytes"});
+        std::string path = string(entry, "path", kLongestPath);
+        if (!isSafePath(path)) unsafeInventory();
+        if (!seen.insert(platform::nfc(path)).second) unsafeInventory();
+        std::string digest = string(entry, "sha256", 64);
+        if (!std::regex_match(digest, digestPattern)) unsafeInventory();
+        integer(entry, "bytes");
+    }
+}
+
+}  // namespace helper

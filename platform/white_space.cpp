@@ -1,0 +1,34 @@
+#include "platform/white_space.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+bool isWhiteSpaceOrLineBreak(UChar32 c) {
+    return c == 0x09 || (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029 ||
+           u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+}  // namespace
+
+std::string withoutWhiteSpace(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::int64_t length = static_cast<std::int64_t>(utf8.size());
+    std::string kept;
+    kept.reserve(utf8.size());
+    for (std::int64_t i = 0; i < length;) {
+        std::int64_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0 && isWhiteSpaceOrLineBreak(c)) continue;
+        kept.append(
+            utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+    return kept;
+}
+
+}  // namespace platform

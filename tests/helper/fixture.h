@@ -1,0 +1,29 @@
+// Signed release material for the helper's tests, made with the release tool and the
+// build's development key.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace helpertest {
+
+using Json = nlohmann::json;
+
+// Standard output of the release tool; throws when the tool fails.
+std::string releaseTool(const std::vector<std::string>& arguments);
+
+// A release envelope over `payload`, signed with the development release key.
+std::string signedEnvelope(const std::string& payload);
+
+// The manifest text of the files under `root`: version 1.1.7, channel "assisted", then
+// `options` (a later option replaces an earlier one).
+std::string manifestOf(const std::string& root, const std::vector<std::string>& options = {});
+
+// The files every release must hold, and an index page, under `root`.
+void writeReleaseFiles(const std::string& root);
+
+// A request for `verifyRelease` with the envelope text, and `root_dir` when not empty.
+std::string verifyRequest(const std::string& envelope, const std::string& rootDir = "");
+
+}  // namespace helpertest

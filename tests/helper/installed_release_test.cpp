@@ -1,0 +1,195 @@
+// The installed-release check of the real helper binary, which runs before any command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "fixture.h"
+#include "installed_release.h"
+#include "support/codesign_fixture.h"
+
+namespace helpertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSuccess = "success";
+
+struct InstallationCase {
+    std::string name;
+    std::function<void(InstalledRelease&)> change;
+    std::string helper;  // relative to the extension folder; empty: the installed helper
+    std::string line;    // kSuccess or the expected failure line
+};
+
+void PrintTo(const InstallationCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class InstalledReleaseTest : public testing::TestWithParam<InstallationCase> {};
+
+TEST_P(InstalledReleaseTest, IsCheckedBeforeTheCommand) {
+    const InstallationCase& test = GetParam();
+    InstalledRelease release;
+    std::string request = verifyRequest(release.envelope());
+    std::string expected = test.line == kSuccess ? release.successLine() : test.line;
+    test.change(release);
+    std::string helper = test.helper.empty() ? "" : release.extension() + "/" + test.helper;
+    testsupport::Outcome outcome = release.ask(request, helper);
+    EXPECT_EQ(outcome.out, expected);
+    EXPECT_EQ(outcome.status, 0);
+}
+
+std::function<void(InstalledRelease&)> copyHelperTo(const std::string& relative) {
+    return [=](InstalledRelease& release) {
+        std::string target = release.extension() + "/" + relative;
+        fs::create_directories(fs::path(target).parent_path());
+        fs::copy_file(release.helperPath(), target);
+    };
+}
+
+std::function<void(InstalledRelease&)> write(const std::string& relative,
+                                             const std::string& content) {
+    return [=](InstalledRelease& release) {
+        testsupport::writeFile(release.extension() + "/" + relative, content);
+    };
+}
+
+// Pads the installed envelope with trailing blanks to `size` bytes.
+std::function<void(InstalledRelease&)> padEnvelope(std::size_t size) {
+    return [=](InstalledRelease& release) {
+        std::string envelope = release.envelope();
+        envelope.resize(size, ' ');
+        testsupport::writeFile(release.envelopePath(), envelope);
+    };
+}
+
+std::function<void(InstalledRelease&)> writeEnvelope(const std::string& text) {
+    return [=](InstalledRelease& release) { testsupport::writeFile(release.envelopePath(), text); };
+}
+
+void linkEnvelope(InstalledRelease& release) {
+    fs::rename(release.envelopePath(), release.dir() / "envelope.json");
+    fs::create_symlink(release.dir() / "envelope.json", release.envelopePath());
+}
+
+// The panel folder reached through a link: the envelope lies beside the real folder only.
+void linkExtension(InstalledRelease& release) {
+    fs::create_directories(release.dir() / "real");
+    fs::rename(release.extension(), release.dir() / "real/VelmoraPanel");
+    fs::rename(release.envelopePath(), release.dir() / "real/VelmoraPanel.release.json");
+    fs::create_symlink(release.dir() / "real/VelmoraPanel", release.extension());
+}
+
+const std::string kMustRunFromExtension =
+    failureLine("RELEASE", "Helper must run from signed extension");
+const std::string kUnreadable =
+    failureLine("RELEASE", "Signed release inventory missing or unreadable");
+const std::string kUnsafeManifest = failureLine("RELEASE", "Missing or unsafe signed manifest");
+
+INSTANTIATE_TEST_SUITE_P(
+    Installations, InstalledReleaseTest,
+    testing::Values(
+        InstallationCase{"Intact", [](InstalledRelease&) {}, "", kSuccess},
+        InstallationCase{"ExtensionThroughLink", linkExtension, "", kSuccess},
+        InstallationCase{"HelperRenamed", copyHelperTo("native/velmora-helper-2"),
+                         "native/velmora-helper-2", kMustRunFromExtension},
+        InstallationCase{"HelperOutsideNative", copyHelperTo("bin/velmora-helper"),
+                         "bin/velmora-helper", kMustRunFromExtension},
+        InstallationCase{"NoEnvelope",
+                         [](InstalledRelease& release) { fs::remove(release.envelopePath()); }, "",
+                         kUnreadable},
+        InstallationCase{"EnvelopeLink", linkEnvelope, "", kUnsafeManifest},
+        InstallationCase{"EnvelopeOverLimit", padEnvelope(2097153), "", kUnsafeManifest},
+        InstallationCase{"EnvelopeAtLimit", padEnvelope(2097152), "", kSuccess},
+        InstallationCase{"EnvelopeNotUtf8", writeEnvelope("{\"a\":1,\"a\":\"\xFF\"}"), "",
+                         kUnreadable},
+        InstallationCase{"EnvelopeSyntax", writeEnvelope("{\"a\":tru}"), "", kUnreadable},
+        InstallationCase{"EnvelopeDuplicate", writeEnvelope("{\"a\":1,\"a\":2}"), "",
+                         failureLine("FORMAT", "Duplicate JSON field")},
+        InstallationCase{"FileEdited", write("index.html", "<!DOCTYPE html>\n"), "",
+                         failureLine("RELEASE", "Release file changed")},
+        InstallationCase{
+            "FileRemoved",
+            [](InstalledRelease& release) { fs::remove(release.extension() + "/index.html"); }, "",
+            kUnreadable},
+        InstallationCase{"ExtraFile", write("js/.DS_Store", ""), "",
+                         failureLine("RELEASE", "Unexpected runtime file: js/.DS_Store")},
+        InstallationCase{"LinkInside",
+                         [](InstalledRelease& release) {
+                             fs::create_symlink("index.html", release.extension() + "/home.html");
+                         },
+                         "", failureLine("RELEASE", "Runtime symlink prohibited")}),
+    [](const testing::TestParamInfo<InstallationCase>& info) { return info.param.name; });
+
+struct CustomerCase {
+    std::string name;
+    testsupport::SigningState helper;
+    std::vector<std::string> team;  // release tool options naming the Apple team
+    std::string line;               // kSuccess or the expected failure line
+};
+
+void PrintTo(const CustomerCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class CustomerReleaseTest : public testing::TestWithParam<CustomerCase> {};
+
+// A customer release demands a Developer ID signature of its team on the helper itself.
+TEST_P(CustomerReleaseTest, ProvesTheHelperSignature) {
+    const CustomerCase& test = GetParam();
+    InstalledRelease release;
+    testsupport::CodeSigningAuthority authority;
+    authority.prepare(release.helperPath(), testsupport::readFile(VELMORA_HELPER), test.helper);
+    std::vector<std::string> options = {"--channel", "customer"};
+    options.insert(options.end(), test.team.begin(), test.team.end());
+    release.release(options);
+    std::string expected = test.line == kSuccess ? release.successLine() : test.line;
+    EXPECT_EQ(release.ask(verifyRequest(release.envelope())).out, expected);
+}
+
+const std::string kSignatureInvalid =
+    failureLine("RELEASE", "Helper Developer ID signature or pinned Apple team invalid");
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, CustomerReleaseTest,
+    testing::Values(CustomerCase{"DeveloperId",
+                                 testsupport::SigningState::kDeveloperId,
+                                 {"--team", "DEVTEAM001"},
+                                 kSuccess},
+                    CustomerCase{"Unsigned",
+                                 testsupport::SigningState::kUnsigned,
+                                 {"--team", "DEVTEAM001"},
+                                 kSignatureInvalid},
+                    CustomerCase{"AdHoc",
+                                 testsupport::SigningState::kAdHoc,
+                                 {"--team", "DEVTEAM001"},
+                                 kSignatureInvalid},
+                    CustomerCase{"OtherTeam",
+                                 testsupport::SigningState::kOtherTeam,
+                                 {"--team", "DEVTEAM001"},
+                                 kSignatureInvalid},
+                    CustomerCase{"WithoutDeveloperIdMarker",
+                                 testsupport::SigningState::kWithoutDeveloperIdMarker,
+                                 {"--team", "DEVTEAM001"},
+                                 kSignatureInvalid},
+                    CustomerCase{"IntermediateWithoutMarker",
+                                 testsupport::SigningState::kIntermediateWithoutMarker,
+                                 {"--team", "DEVTEAM001"},
+                                 kSignatureInvalid},
+                    CustomerCase{"NoTeam",
+                                 testsupport::SigningState::kDeveloperId,
+                                 {},
+                                 failureLine("FORMAT", "Invalid apple_team_id")},
+                    CustomerCase{"LongTeam",
+                                 testsupport::SigningState::kDeveloperId,
+                                 {"--team", "DEVTEAM0011"},
+                                 failureLine("FORMAT", "Invalid apple_team_id")},
+                    CustomerCase{"LowerCaseTeam",
+                                 testsupport::SigningState::kDeveloperId,
+                                 {"--team", "devteam001"},
+                                 failureLine("RELEASE", "Invalid pinned Apple team")}),
+    [](const testing::TestParamInfo<CustomerCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace helpertest

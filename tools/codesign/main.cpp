@@ -1,0 +1,55 @@
+// codesign: checks and makes the code signatures appended to executable files.
+//   codesign --verify --strict --all-architectures FILE
+//       exit status 0 only when FILE carries an intact signature, whoever made it
+//   codesign --sign KEY.pem --certs CHAIN.pem FILE
+//       appends a signature, replacing the one FILE carries; CHAIN.pem holds the signer's
+//       certificate first, then its issuers
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/codesign/codesign.h"
+#include "sign.h"
+
+namespace {
+
+using codesign_tool::ToolError;
+
+constexpr const char* kUsage =
+    "usage: codesign --verify --strict --all-architectures FILE | "
+    "codesign --sign KEY.pem --certs CHAIN.pem FILE";
+
+void verify(const std::string& path) {
+    namespace codesign = platform::codesign;
+    auto code = codesign::StaticCode::create(path);
+    if (!code) throw ToolError(path + ": not a regular file that can be opened");
+    if (!codesign::checkValidity(*code,
+                                 codesign::kStrictValidate | codesign::kCheckAllArchitectures)) {
+        throw ToolError(path + ": no intact code signature");
+    }
+}
+
+void run(const std::vector<std::string>& arguments) {
+    const auto& a = arguments;
+    if (a.size() == 4 && a[0] == "--verify" && a[1] == "--strict" &&
+        a[2] == "--all-architectures") {
+        verify(a[3]);
+    } else if (a.size() == 5 && a[0] == "--sign" && a[2] == "--certs") {
+        codesign_tool::signFile({a[1], a[3]}, a[4]);
+    } else {
+        throw ToolError(kUsage);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        run({argv + std::min(argc, 1), argv + argc});
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "codesign: " << error.what() << "\n";
+        return 1;
+    }
+}

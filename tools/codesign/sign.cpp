@@ -1,0 +1,139 @@
+#include "sign.h"
+
+#include <fcntl.h>
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "platform/codesign/signature_format.h"
+#include "platform/files.h"
+
+namespace codesign_tool {
+namespace {
+
+constexpr std::size_t kPemLimit = 1 << 20;
+
+struct Free {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(X509* certificate) const { X509_free(certificate); }
+    void operator()(STACK_OF(X509) * certificates) const {
+        sk_X509_pop_free(certificates, X509_free);
+    }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Free>;
+
+Owned<BIO> pemSource(const std::string& path) {
+    std::string text = platform::readFileUpTo(path, kPemLimit, false);
+    if (text.size() > kPemLimit) throw ToolError(path + ": too large for a PEM file");
+    Owned<BIO> bio(BIO_new(BIO_s_mem()));
+    if (!bio || BIO_write(bio.get(), text.data(), int(text.size())) != int(text.size())) {
+        throw ToolError(path + ": cannot be buffered");
+    }
+    return bio;
+}
+
+// The key's text never reaches a message.
+Owned<EVP_PKEY> readKey(const std::string& path) {
+    Owned<EVP_PKEY> key(PEM_read_bio_PrivateKey(pemSource(path).get(), nullptr, nullptr, nullptr));
+    ERR_clear_error();
+    if (!key) throw ToolError(path + ": no private key in PEM form");
+    return key;
+}
+
+Owned<STACK_OF(X509)> readCertificates(const std::string& path) {
+    Owned<BIO> bio = pemSource(path);
+    Owned<STACK_OF(X509)> certificates(sk_X509_new_null());
+    while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        sk_X509_push(certificates.get(), certificate);
+    }
+    ERR_clear_error();
+    if (sk_X509_num(certificates.get()) == 0)
+        throw ToolError(path + ": no certificate in PEM form");
+    return certificates;
+}
+
+// A detached DER SignedData over `content`, SHA-256, carrying the signer's certificate and
+// `issuers`.
+std::string cmsSignature(std::string_view content, X509* signer, EVP_PKEY* key,
+                         STACK_OF(X509) * issuers) {
+    constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
+    Owned<CMS_ContentInfo> cms(CMS_sign(nullptr, nullptr, issuers, nullptr, kFlags));
+    Owned<BIO> data(BIO_new_mem_buf(content.data(), int(content.size())));
+    unsigned char* der = nullptr;
+    int length = -1;
+    if (cms && data && CMS_add1_signer(cms.get(), signer, key, EVP_sha256(), kFlags) &&
+        CMS_final(cms.get(), data.get(), nullptr, kFlags) == 1) {
+        length = i2d_CMS_ContentInfo(cms.get(), &der);
+    }
+    ERR_clear_error();
+    if (length <= 0) throw ToolError("the signature could not be made");
+    std::string signature(reinterpret_cast<char*>(der), std::size_t(length));
+    OPENSSL_free(der);
+    return signature;
+}
+
+// The content an earlier signature covered, or the whole file when it carries none.
+std::string_view unsignedContent(std::string_view bytes, const std::string& path) {
+    if (auto parts = platform::codesign::splitSignedFile(bytes)) return parts->content;
+    if (platform::codesign::endsWithSignatureMagic(bytes)) {
+        throw ToolError(path + ": carries a damaged signature");
+    }
+    return bytes;
+}
+
+platform::Descriptor openRegularForUpdate(const std::string& path) {
+    platform::Descriptor file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) platform::throwErrno(path);
+    struct stat attributes{};
+    if (::fstat(file.get(), &attributes) != 0) platform::throwErrno(path);
+    if (!S_ISREG(attributes.st_mode)) throw ToolError(path + ": not a regular file");
+    return file;
+}
+
+void writeAt(const platform::Descriptor& file, std::string_view bytes, off_t offset,
+             const std::string& path) {
+    while (!bytes.empty()) {
+        ssize_t put = ::pwrite(file.get(), bytes.data(), bytes.size(), offset);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) platform::throwErrno(path);
+        bytes.remove_prefix(std::size_t(put));
+        offset += put;
+    }
+}
+
+}  // namespace
+
+void signFile(const Identity& identity, const std::string& path) {
+    Owned<EVP_PKEY> key = readKey(identity.key);
+    Owned<STACK_OF(X509)> issuers = readCertificates(identity.chain);
+    Owned<X509> signer(sk_X509_shift(issuers.get()));
+    if (X509_check_private_key(signer.get(), key.get()) != 1) {
+        ERR_clear_error();
+        throw ToolError(identity.key + ": not the key of the first certificate in " +
+                        identity.chain);
+    }
+    platform::Descriptor file = openRegularForUpdate(path);
+    std::string bytes = platform::readUpTo(file, platform::codesign::kSignedFileLimit, path);
+    if (bytes.size() > platform::codesign::kSignedFileLimit) {
+        throw ToolError(path + ": too large to sign");
+    }
+    std::string_view content = unsignedContent(bytes, path);
+    std::string block = platform::codesign::signatureBlock(
+        cmsSignature(content, signer.get(), key.get(), issuers.get()));
+    writeAt(file, block, off_t(content.size()), path);
+    if (::ftruncate(file.get(), off_t(content.size() + block.size())) != 0) {
+        platform::throwErrno(path);
+    }
+}
+
+}  // namespace codesign_tool
