@@ -17,11 +17,7 @@ bool isAlphabet(char c) {
 }  // namespace
 
 std::string b64(std::span<const std::uint8_t> data) {
-    std::string text = platform::base64Encode(data);
-    std::replace(text.begin(), text.end(), '+', '-');
-    std::replace(text.begin(), text.end(), '/', '_');
-    std::erase(text, '=');
-    return text;
+    return platform::base64urlEncode(data);
 }
 
 platform::Bytes unb64(std::string_view text) {

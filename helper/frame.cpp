@@ -45,11 +45,9 @@ int Main::run() {
     return 0;
 }
 
-// Reads at most one byte beyond the request limit, so that `object` can tell an over-long
-// request from one of exactly the limit.
 platform::Json Main::answer() {
     lock_ = takeHelperLock();
-    platform::Json request = object(platform::readStandardInput(kJsonLimit + 1));
+    platform::Json request = object(platform::readStandardInput(kJsonLimit));
     Helper helper(publicKey(Build::releasePEM));
     helper.verifyInstalledRelease();
     return helper.run(request);

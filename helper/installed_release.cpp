@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +29,13 @@ std::string customerRequirement(const std::string& team) {
            "certificate leaf[field.1.2.840.113635.100.6.1.13] exists and "
            "certificate leaf[subject.OU] = \"" +
            team + "\"";
+}
+
+// Ten characters from A to Z and 0 to 9.
+bool isTeamIdentifier(const std::string& text) {
+    return text.size() == 10 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
 }
 
 bool signedFor(const std::string& executable, const std::string& team) {
@@ -66,8 +73,7 @@ std::string Helper::actualExecutable() {
 void Helper::verifyAppleSigner(const Json& manifest, const std::string& executable) {
     if (!hasText(manifest, "channel", "customer")) return;
     std::string team = string(manifest, "apple_team_id", 10);
-    static const std::regex teamPattern("^[A-Z0-9]{10}$");
-    if (!std::regex_match(team, teamPattern)) {
+    if (!isTeamIdentifier(team)) {
         throw Failure("RELEASE", "Invalid pinned Apple team");
     }
     if (!signedFor(executable, team)) {

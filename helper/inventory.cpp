@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -13,8 +15,6 @@
 
 namespace helper {
 namespace {
-
-constexpr std::size_t kLongestPath = 2048;
 
 // Paths are kept in their canonical (NFC) form: the original file system treats
 // canonically equivalent names as one.
@@ -31,14 +31,34 @@ bool isInside(const std::string& path, const std::string& prefix) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Real paths of files that are not symbolic links themselves: the real path of their folder,
+// resolved once per folder, followed by their name. Resolving every file's path afresh
+// would cost one readlink per path component and file.
+class RealPaths {
+  public:
+    std::optional<std::string> of(const std::string& file) {
+        std::size_t slash = file.rfind('/');
+        std::string folder = file.substr(0, slash);
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            known = folders_.emplace(folder, platform::realPath(folder)).first;
+        }
+        if (!known->second) return std::nullopt;
+        return *known->second + file.substr(slash);
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> folders_;
+};
+
 // One listed file: a regular file, not a link, inside the root, of the listed size and
 // digest. Returns its path as listed.
-std::string checkListedFile(const std::string& realRoot, const Json& entry) {
-    std::string path = string(entry, "path", kLongestPath);
+std::string checkListedFile(const std::string& realRoot, const Json& entry, RealPaths& realPaths) {
+    std::string path = string(entry, "path", kLongestInventoryPath);
     std::string candidate = platform::equivalentPath(realRoot, path);
     struct stat attributes = platform::statNoFollow(candidate);
     if (S_ISLNK(attributes.st_mode) || !S_ISREG(attributes.st_mode)) unsafeFile();
-    auto real = platform::realPath(candidate);
+    auto real = realPaths.of(candidate);
     if (!real || !isInside(*real, realRoot + "/")) unsafeFile();
     if (integer(entry, "bytes") != attributes.st_size) unsafeFile();
     platform::Descriptor file = platform::openForReading(candidate);
@@ -52,13 +72,13 @@ std::string checkListedFile(const std::string& realRoot, const Json& entry) {
 // Walks the root for links and unlisted files. A listed path may be met once: Linux keeps
 // two canonically equivalent names apart, and the second one is a file the inventory does
 // not describe.
-void checkNothingElse(const std::string& realRoot, const PathSet& listed) {
+void checkNothingElse(const std::string& realRoot, const PathSet& listed, RealPaths& realPaths) {
     std::string prefix = realRoot + "/";
     PathSet met;
     bool opened = platform::walkTree(realRoot, [&](const platform::WalkEntry& entry) {
         if (entry.symlink) throw Failure("RELEASE", "Runtime symlink prohibited");
         if (!entry.regular) return;
-        auto real = platform::realPath(entry.path);
+        auto real = realPaths.of(entry.path);
         if (!real) throw Failure("RELEASE", "Missing runtime file");
         if (!isInside(*real, prefix)) throw Failure("RELEASE", "Runtime escapes root");
         std::string relative = real->substr(prefix.size());
@@ -78,13 +98,15 @@ void Helper::verifyInventory(const Json& manifest, const std::string& root) cons
     if (files == nullptr) throw Failure("RELEASE", "Missing inventory");
     auto realRoot = platform::realPath(root);
     if (!realRoot) throw Failure("RELEASE", "Missing runtime root");
+    RealPaths realPaths;
     PathSet listed;
-    for (const Json& entry : *files)
-        listed.insert(platform::nfc(checkListedFile(*realRoot, entry)));
+    for (const Json& entry : *files) {
+        listed.insert(platform::nfc(checkListedFile(*realRoot, entry, realPaths)));
+    }
     for (const std::string& required : kRequiredPaths) {
         if (!listed.contains(required)) throw Failure("RELEASE", "Incomplete runtime inventory");
     }
-    checkNothingElse(*realRoot, listed);
+    checkNothingElse(*realRoot, listed, realPaths);
 }
 
 }  // namespace helper

@@ -1,7 +1,6 @@
 #include "helper/manifest.h"
 
 #include <algorithm>
-#include <regex>
 #include <set>
 
 #include "helper/build.h"
@@ -12,8 +11,6 @@
 
 namespace helper {
 namespace {
-
-constexpr std::size_t kLongestPath = 2048;
 
 [[noreturn]] void invalidManifest() {
     throw Failure("RELEASE", "Invalid release manifest");
@@ -32,6 +29,12 @@ std::string versionOf(const Json& manifest) {
 bool isChannel(const Json& manifest) {
     return hasText(manifest, "channel", "internal") || hasText(manifest, "channel", "customer") ||
            hasText(manifest, "channel", "assisted");
+}
+
+bool isLowerHexDigest(const std::string& text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool hasBadPiece(const std::string& path) {
@@ -73,15 +76,14 @@ void checkManifest(const Json& manifest) {
 }
 
 void checkInventoryEntries(const Json& files) {
-    static const std::regex digestPattern("^[a-f0-9]{64}$");
     std::set<std::string> seen;
     for (const Json& entry : files) {
         fields(entry, {"path", "sha256", "bytes"});
-        std::string path = string(entry, "path", kLongestPath);
+        std::string path = string(entry, "path", kLongestInventoryPath);
         if (!isSafePath(path)) unsafeInventory();
         if (!seen.insert(platform::nfc(path)).second) unsafeInventory();
         std::string digest = string(entry, "sha256", 64);
-        if (!std::regex_match(digest, digestPattern)) unsafeInventory();
+        if (!isLowerHexDigest(digest)) unsafeInventory();
         integer(entry, "bytes");
     }
 }

@@ -1,9 +1,14 @@
 // The helper's reading of a release manifest, after its signature has been proven.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/json.h"
 
 namespace helper {
+
+// The longest inventory path, in bytes of UTF-8.
+constexpr std::size_t kLongestInventoryPath = 2048;
 
 // The manifest's `files` when it is an array whose elements are all objects, else nullptr.
 const platform::Json* inventoryOf(const platform::Json& manifest);

@@ -10,10 +10,7 @@ namespace platform {
 namespace {
 
 void createFolder(const std::string& path, mode_t mode) {
-    if (::mkdir(path.c_str(), mode) == 0) {
-        if (::chmod(path.c_str(), mode) != 0) throwErrno(path);
-        return;
-    }
+    if (::mkdir(path.c_str(), mode) == 0) return;
     if (errno != EEXIST) throwErrno(path);
     struct stat attributes {};
     if (::stat(path.c_str(), &attributes) != 0) throwErrno(path);

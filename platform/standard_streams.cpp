@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -10,18 +9,13 @@
 namespace platform {
 
 std::string readStandardInput(std::size_t limit) {
-    std::string text;
-    char buffer[65536];
-    while (text.size() < limit) {
-        ssize_t got = ::read(STDIN_FILENO, buffer, std::min(sizeof buffer, limit - text.size()));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throwErrno("standard input");
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
+    // Standard input is borrowed for the read, never closed here.
+    Descriptor input(STDIN_FILENO);
+    struct KeepOpen {
+        Descriptor& input;
+        ~KeepOpen() { input.release(); }
+    } keepOpen{input};
+    return readUpTo(input, limit, "standard input");
 }
 
 bool writeStandardOutput(std::string_view text) noexcept {

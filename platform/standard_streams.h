@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Reads standard input until its end or until `limit` bytes have been read, whichever
-// comes first. Read errors throw std::system_error.
+// Reads standard input until its end, but at most `limit` + 1 bytes, so that the caller can
+// tell an input longer than `limit` from one of exactly `limit` bytes. Read errors throw
+// std::system_error.
 std::string readStandardInput(std::size_t limit);
 
 // Writes all of `text` to standard output; false when a write fails.

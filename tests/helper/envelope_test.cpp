@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "fixture.h"
@@ -83,12 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{
             "LowerCaseAlg", {}, set("/alg", "rs256"), {}, "RELEASE Unknown release signer"},
         EnvelopeCase{"NoAlg", {}, erase("alg"), {}, "RELEASE Unknown release signer"},
-        EnvelopeCase{
-            "UpperCaseKeyId",
-            {},
-            set("/key_id", "DE96D6833B89D1FFC92F6A3B39FEDBE7A61A8EDB02072BE0437069ADABEE04AA"),
-            {},
-            "RELEASE Unknown release signer"},
+        EnvelopeCase{"UpperCaseKeyId",
+                     {},
+                     [](Json& e) {
+                         std::string id(helper::Build::releaseKeyID);
+                         std::transform(id.begin(), id.end(), id.begin(), ::toupper);
+                         e["key_id"] = id;
+                     },
+                     {},
+                     "RELEASE Unknown release signer"},
         EnvelopeCase{"NoPayload", {}, erase("payload_json"), {}, "FORMAT Invalid payload_json"},
         EnvelopeCase{
             "EmptyPayload", {}, set("/payload_json", ""), {}, "FORMAT Invalid payload_json"},

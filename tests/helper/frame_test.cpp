@@ -84,13 +84,27 @@ TEST_F(FrameTest, ParsesTheRequestBeforeCheckingTheInstallation) {
               failureLine("RELEASE", "Helper must run from signed extension"));
 }
 
+// Every folder the helper creates is the user's alone, and so is the lock file; folders
+// that exist keep their permissions.
 TEST_F(FrameTest, CreatesItsFoldersAndLockFileForTheUserAlone) {
+    std::string home = release_.dir() / "new-home";
+    testsupport::run({{release_.helperPath()}, "{}", {{"HOME", home}}});
+    std::string folder = home;
+    for (const char* piece : {"", "/Library", "/Application Support", "/Velmora Panel"}) {
+        folder += piece;
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    }
+    EXPECT_EQ(fs::status(folder + "/helper-com.velmora.panel.helper.lock").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    const fs::perms existing = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    fs::permissions(release_.home() + "/Library", existing);
     answer("{}");
-    std::string folder = release_.home() + "/Library/Application Support/Velmora Panel";
-    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
-    EXPECT_EQ(fs::status(lockFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    // Folders the helper did not create keep their permissions.
-    EXPECT_NE(fs::status(release_.home() + "/Library").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(release_.home() + "/Library").permissions(), existing);
+}
+
+TEST_F(FrameTest, AnswersInternalWhenTheSupportFolderCannotBeCreated) {
+    testsupport::writeFile(release_.home() + "/Library/Application Support/Velmora Panel", "");
+    EXPECT_EQ(answer(verifyRequest(release_.envelope())), kInternalLine);
 }
 
 TEST_F(FrameTest, AnswersLockWhenTheLockFileIsASymbolicLink) {
