@@ -1,9 +1,11 @@
 #include "platform/rsa.h"
 
+#include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
-#include <openssl/x509.h>
+
+#include "platform/crypto_library.h"
 
 namespace platform {
 
@@ -17,21 +19,35 @@ std::optional<RsaPublicKey> RsaPublicKey::adopt(EVP_PKEY* key) {
     return owned;
 }
 
-std::optional<RsaPublicKey> RsaPublicKey::fromPkcs1Der(std::span<const std::uint8_t> der) {
+namespace {
+
+// Decodes an RSA public key from DER in the one named structure, all bytes consumed. Naming
+// the structure and the key type keeps OpenSSL from trying every decoder it has.
+EVP_PKEY* decodeRsaPublicKey(std::span<const std::uint8_t> der, const char* structure) {
+    initCryptoLibrary();
+    EVP_PKEY* key = nullptr;
+    OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(
+        &key, "DER", structure, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
     const unsigned char* cursor = der.data();
-    EVP_PKEY* key = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &cursor, static_cast<long>(der.size()));
-    auto result = adopt(key);
-    if (result && cursor != der.data() + der.size()) return std::nullopt;
-    return result;
+    std::size_t left = der.size();
+    bool decoded = decoder != nullptr && OSSL_DECODER_from_data(decoder, &cursor, &left) == 1;
+    OSSL_DECODER_CTX_free(decoder);
+    if (!decoded || left != 0) {
+        EVP_PKEY_free(key);
+        return nullptr;
+    }
+    return key;
+}
+
+}  // namespace
+
+std::optional<RsaPublicKey> RsaPublicKey::fromPkcs1Der(std::span<const std::uint8_t> der) {
+    return adopt(decodeRsaPublicKey(der, "type-specific"));
 }
 
 std::optional<RsaPublicKey> RsaPublicKey::fromSubjectPublicKeyInfoDer(
     std::span<const std::uint8_t> der) {
-    const unsigned char* cursor = der.data();
-    EVP_PKEY* key = d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size()));
-    auto result = adopt(key);
-    if (result && cursor != der.data() + der.size()) return std::nullopt;
-    return result;
+    return adopt(decodeRsaPublicKey(der, "SubjectPublicKeyInfo"));
 }
 
 std::size_t RsaPublicKey::blockSize() const {

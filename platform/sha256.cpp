@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/crypto_library.h"
+
 namespace platform {
 
 struct Sha256::Context {
@@ -15,6 +17,7 @@ struct Sha256::Context {
 };
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
+    initCryptoLibrary();
     context_->md = EVP_MD_CTX_new();
     if (context_->md == nullptr || EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 initialisation failed");

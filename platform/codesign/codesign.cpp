@@ -14,6 +14,7 @@
 #include "platform/codesign/anchor.h"
 #include "platform/codesign/requirement_tree.h"
 #include "platform/codesign/signature_format.h"
+#include "platform/crypto_library.h"
 #include "platform/files.h"
 
 namespace platform::codesign {
@@ -157,6 +158,7 @@ std::optional<StaticCode> StaticCode::create(const std::string& path) {
 }
 
 bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags) {
+    initCryptoLibrary();
     if ((flags & ~kKnownFlags) != 0) return false;
     auto signature = intactSignature(code);
     bool valid = signature && holds(*requirement.root_, signerChain(*signature));
@@ -165,6 +167,7 @@ bool checkValidity(const StaticCode& code, const Requirement& requirement, unsig
 }
 
 bool checkValidity(const StaticCode& code, unsigned flags) {
+    initCryptoLibrary();
     bool valid = (flags & ~kKnownFlags) == 0 && intactSignature(code).has_value();
     ERR_clear_error();
     return valid;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/codesign/requirement_tree.h"
+#include "platform/crypto_library.h"
 
 namespace platform::codesign {
 namespace {
@@ -279,6 +280,7 @@ bool holds(const Node& node, const SignerChain& chain) {
 }
 
 std::optional<Requirement> Requirement::compile(std::string_view text) {
+    initCryptoLibrary();
     auto tokens = tokenize(text);
     if (!tokens) return std::nullopt;
     NodePtr root = Parser(std::move(*tokens)).requirement();

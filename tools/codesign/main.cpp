@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codesign/codesign.h"
+#include "platform/crypto_library.h"
 #include "sign.h"
 
 namespace {
@@ -46,6 +47,7 @@ void run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     try {
+        platform::initCryptoLibrary();
         run({argv + std::min(argc, 1), argv + argc});
         return 0;
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 
 #include "options.h"
 #include "platform/base64.h"
+#include "platform/crypto_library.h"
 #include "platform/json.h"
 #include "platform/sha256.h"
 
@@ -66,6 +67,7 @@ std::vector<std::uint8_t> signSha256(EVP_PKEY* key, const std::string& message) 
 }  // namespace
 
 std::string signCommand(const std::vector<std::string>& arguments) {
+    platform::initCryptoLibrary();
     Options options(arguments, {"--payload", "--key", "--key-id"}, {});
     std::string payload = readWholeFile(options.required("--payload"));
     PrivateKey key = loadPrivateKey(options.required("--key"));
