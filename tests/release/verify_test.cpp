@@ -58,6 +58,22 @@ TEST(Verify, AcceptsAnIntactRelease) {
     EXPECT_EQ(relative.out, outcome.out);
 }
 
+TEST(Verify, IgnoresOpenSslConfigurationFiles) {
+    // A configuration that makes every algorithm fetch fail once it is loaded.
+    Release release;
+    std::string config = release.dir() / "openssl.cnf";
+    testsupport::writeFile(config,
+                           "config_diagnostics = 1\n"
+                           "openssl_conf = init\n"
+                           "[init]\nproviders = providers\n"
+                           "[providers]\nforeign = foreign\n"
+                           "[foreign]\nmodule = /nonexistent/foreign.so\nactivate = 1\n");
+    Outcome outcome = testsupport::run(
+        {{VELMORA_VERIFY, release.envelopePath(), release.root()}, "", {{"OPENSSL_CONF", config}}});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, report("1.1.7", "2.0.0", 2, "assisted", 5));
+}
+
 struct Accepted {
     const char* name;
     std::function<void(Release&)> setup;
