@@ -1,7 +1,5 @@
 #include <sys/stat.h>
 
-#include <map>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -31,29 +29,10 @@ bool isInside(const std::string& path, const std::string& prefix) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Real paths of files that are not symbolic links themselves: the real path of their folder,
-// resolved once per folder, followed by their name. Resolving every file's path afresh
-// would cost one readlink per path component and file.
-class RealPaths {
-  public:
-    std::optional<std::string> of(const std::string& file) {
-        std::size_t slash = file.rfind('/');
-        std::string folder = file.substr(0, slash);
-        auto known = folders_.find(folder);
-        if (known == folders_.end()) {
-            known = folders_.emplace(folder, platform::realPath(folder)).first;
-        }
-        if (!known->second) return std::nullopt;
-        return *known->second + file.substr(slash);
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> folders_;
-};
-
 // One listed file: a regular file, not a link, inside the root, of the listed size and
 // digest. Returns its path as listed.
-std::string checkListedFile(const std::string& realRoot, const Json& entry, RealPaths& realPaths) {
+std::string checkListedFile(const std::string& realRoot, const Json& entry,
+                            platform::FolderRealPaths& realPaths) {
     std::string path = string(entry, "path", kLongestInventoryPath);
     std::string candidate = platform::equivalentPath(realRoot, path);
     struct stat attributes = platform::statNoFollow(candidate);
@@ -72,7 +51,8 @@ std::string checkListedFile(const std::string& realRoot, const Json& entry, Real
 // Walks the root for links and unlisted files. A listed path may be met once: Linux keeps
 // two canonically equivalent names apart, and the second one is a file the inventory does
 // not describe.
-void checkNothingElse(const std::string& realRoot, const PathSet& listed, RealPaths& realPaths) {
+void checkNothingElse(const std::string& realRoot, const PathSet& listed,
+                      platform::FolderRealPaths& realPaths) {
     std::string prefix = realRoot + "/";
     PathSet met;
     bool opened = platform::walkTree(realRoot, [&](const platform::WalkEntry& entry) {
@@ -98,7 +78,7 @@ void Helper::verifyInventory(const Json& manifest, const std::string& root) cons
     if (files == nullptr) throw Failure("RELEASE", "Missing inventory");
     auto realRoot = platform::realPath(root);
     if (!realRoot) throw Failure("RELEASE", "Missing runtime root");
-    RealPaths realPaths;
+    platform::FolderRealPaths realPaths;
     PathSet listed;
     for (const Json& entry : *files) {
         listed.insert(platform::nfc(checkListedFile(*realRoot, entry, realPaths)));

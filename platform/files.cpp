@@ -89,6 +89,16 @@ std::optional<std::string> realPath(const std::string& path) {
     return result;
 }
 
+std::optional<std::string> FolderRealPaths::of(const std::string& file) {
+    std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return realPath(file);
+    std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, realPath(folder)).first;
+    if (!known->second) return std::nullopt;
+    return joinPath(*known->second, file.substr(slash + 1));
+}
+
 std::string standardizePath(const std::string& path) {
     std::filesystem::path cleaned = std::filesystem::absolute(path).lexically_normal();
     std::string text = cleaned.string();

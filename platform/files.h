@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -48,6 +49,18 @@ std::string readUpTo(const Descriptor& file, std::size_t limit, const std::strin
 
 // POSIX realpath; nullopt when it fails.
 std::optional<std::string> realPath(const std::string& path);
+
+// Real paths of files that are not symbolic links themselves (as a walk that never follows
+// links meets them): the folder's real path, resolved once per folder, followed by the
+// file's name. Resolving each file afresh would cost a readlink per component and file.
+class FolderRealPaths {
+public:
+    // nullopt when the file's folder cannot be resolved.
+    std::optional<std::string> of(const std::string& file);
+
+private:
+    std::unordered_map<std::string, std::optional<std::string>> folders_;
+};
 
 // Absolute (against the current folder) and cleaned of "." and ".." by text alone;
 // symbolic links are left as they are. No trailing "/" except for the root itself.

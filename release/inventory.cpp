@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/files.h"
@@ -55,28 +54,9 @@ struct FoundFiles {
     bool equivalentNames = false;
 };
 
-// Real paths of regular files met by the walk. The walk never follows a link, so a file's
-// real path is its folder's real path followed by its name; each folder is resolved once.
-class RealPaths {
-public:
-    std::optional<std::string> of(const std::string& path) {
-        std::size_t slash = path.rfind('/');
-        std::string folder = path.substr(0, slash);
-        auto cached = folders_.find(folder);
-        if (cached == folders_.end()) {
-            cached = folders_.emplace(folder, platform::realPath(folder.empty() ? "/" : folder)).first;
-        }
-        if (!cached->second) return std::nullopt;
-        return platform::joinPath(*cached->second, path.substr(slash + 1));
-    }
-
-private:
-    std::unordered_map<std::string, std::optional<std::string>> folders_;
-};
-
 FoundFiles walkRelease(const ReleaseRoot& root) {
     FoundFiles found;
-    RealPaths realPaths;
+    platform::FolderRealPaths realPaths;
     std::string prefix = root.real == "/" ? "/" : root.real + "/";
     bool opened = platform::walkTree(root.standardized, [&](const platform::WalkEntry& entry) {
         if (entry.symlink) fail("Release contains symlink");
