@@ -13,8 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
-    "[--legacy]\n"
-    "       velmora-release sign --payload FILE --key PRIVATE.pem [--key-id HEX]";
+    "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX]";
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);

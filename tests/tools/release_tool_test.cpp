@@ -1,0 +1,120 @@
+// The release engineer's tool: manifests of release folders, envelopes, and its refusals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/json.h"
+#include "platform/sha256.h"
+#include "support/support.h"
+
+namespace {
+
+using platform::Json;
+using testsupport::Outcome;
+using testsupport::TempDir;
+
+Outcome tool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {VELMORA_RELEASE_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::run({argv});
+}
+
+std::string developmentKey() { return std::string(VELMORA_DEV_KEYS) + "/release-private.pem"; }
+
+std::string digestOf(const std::string& text) { return platform::hexLower(platform::sha256(text)); }
+
+TEST(ReleaseTool, InventoriesEveryFileSortedByPath) {
+    TempDir dir;
+    testsupport::writeFile(dir / "root/b.txt", "bee");
+    testsupport::writeFile(dir / "root/a/z.js", "");
+    testsupport::writeFile(dir / "root/A.html", "capital");
+    testsupport::writeFile(dir / "root/.hidden", "h");
+    std::filesystem::create_directories(dir / "root/empty");
+
+    Outcome made = tool({"manifest", "--root", dir / "root", "--version", "1.1.7", "--channel",
+                         "assisted", "--team", "ABCDE12345"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    ASSERT_EQ(made.out.back(), '\n');
+    Json expected = {
+        {"product", "velmora-panel"},
+        {"kind", "release-manifest"},
+        {"version", "1.1.7"},
+        {"channel", "assisted"},
+        {"helper_version", "2.0.0"},
+        {"helper_abi", 2},
+        {"apple_team_id", "ABCDE12345"},
+        {"files",
+         {{{"path", ".hidden"}, {"sha256", digestOf("h")}, {"bytes", 1}},
+          {{"path", "A.html"}, {"sha256", digestOf("capital")}, {"bytes", 7}},
+          {{"path", "a/z.js"}, {"sha256", digestOf("")}, {"bytes", 0}},
+          {{"path", "b.txt"}, {"sha256", digestOf("bee")}, {"bytes", 3}}}}};
+    EXPECT_EQ(made.out, expected.dump() + "\n");
+
+    Outcome legacy = tool({"manifest", "--root", dir / "root", "--version", "1.1.4", "--channel",
+                           "internal", "--legacy"});
+    Json manifest = Json::parse(legacy.out);
+    EXPECT_FALSE(manifest.contains("helper_version"));
+    EXPECT_FALSE(manifest.contains("helper_abi"));
+    EXPECT_FALSE(manifest.contains("apple_team_id"));
+}
+
+TEST(ReleaseTool, SignsThePayloadTextExactly) {
+    TempDir dir;
+    const std::string payload = "not even JSON, \"quoted\" \xc3\xa9\n";
+    testsupport::writeFile(dir / "payload", payload);
+    Outcome signedDefault = tool({"sign", "--payload", dir / "payload", "--key", developmentKey()});
+    ASSERT_EQ(signedDefault.status, 0) << signedDefault.err;
+    Json envelope = Json::parse(signedDefault.out);
+    EXPECT_EQ(envelope.size(), 4u);
+    EXPECT_EQ(envelope["alg"], "RS256");
+    EXPECT_EQ(envelope["payload_json"], payload);
+    EXPECT_EQ(envelope["signature"].get<std::string>().size(), 512u);
+    // The key id is the SHA-256 of the public half's SubjectPublicKeyInfo.
+    Outcome der = testsupport::run({{VELMORA_OPENSSL, "pkey", "-pubin", "-in",
+                                     VELMORA_RELEASE_PUBLIC_PEM, "-outform", "DER"}});
+    EXPECT_EQ(envelope["key_id"], digestOf(der.out));
+
+    Outcome forged = tool({"sign", "--payload", dir / "payload", "--key", developmentKey(),
+                           "--key-id", std::string(64, 'f')});
+    EXPECT_EQ(Json::parse(forged.out)["key_id"], std::string(64, 'f'));
+}
+
+TEST(ReleaseTool, RefusesBadInputWithOneLine) {
+    TempDir dir;
+    const std::string secret = "-----BEGIN PRIVATE KEY-----\nc2VjcmV0IGtleSBtYXRlcmlhbA==\n";
+    testsupport::writeFile(dir / "broken-key.pem", secret);
+    testsupport::writeFile(dir / "payload", "{}");
+    testsupport::writeFile(dir / "root/a", "a");
+    testsupport::writeFile(dir / "linked/a", "a");
+    std::filesystem::create_symlink("a", dir / "linked/link");
+    testsupport::writeFile(dir / "fifo-root/a", "a");
+    ASSERT_EQ(::mkfifo((dir / "fifo-root/pipe").c_str(), 0600), 0);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"publish"},
+        {"manifest", "--root", dir / "root", "--version", "1.1.7"},
+        {"manifest", "--root", dir / "root", "--version", "1.1.7", "--channel", "assisted", "-x"},
+        {"manifest", "--root", dir / "root", "--version"},
+        {"manifest", "--root", dir / "absent", "--version", "1.1.7", "--channel", "assisted"},
+        {"manifest", "--root", dir / "linked", "--version", "1.1.7", "--channel", "assisted"},
+        {"manifest", "--root", dir / "fifo-root", "--version", "1.1.7", "--channel", "assisted"},
+        {"sign", "--payload", dir / "payload"},
+        {"sign", "--payload", dir / "absent", "--key", developmentKey()},
+        {"sign", "--payload", dir / "payload", "--key", dir / "absent.pem"},
+        {"sign", "--payload", dir / "payload", "--key", dir / "broken-key.pem"},
+    };
+    for (const auto& arguments : cases) {
+        Outcome outcome = tool(arguments);
+        std::string shown = arguments.empty() ? "(none)" : arguments[0];
+        EXPECT_EQ(outcome.status, 1) << shown;
+        EXPECT_EQ(outcome.out, "") << shown;
+        EXPECT_EQ(outcome.err.rfind("velmora-release: ", 0), 0u) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_EQ(outcome.err.find("c2VjcmV0"), std::string::npos) << outcome.err;
+    }
+}
+
+}  // namespace
