@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "fixture.h"
 #include "installed_release.h"
@@ -128,6 +129,21 @@ TEST_F(FrameTest, AnswersBusyAfterFiveSecondsWhileAnotherRunHoldsTheLock) {
     EXPECT_LT(waited.count(), 8.0);
     ::close(held);
     EXPECT_EQ(answer(verifyRequest(release_.envelope())), release_.successLine());
+}
+
+// While the helper waits for the lock its executable is removed: the path the system reports
+// for it then names no file.
+TEST_F(FrameTest, AnswersExecutableIdentityUnavailableWhenItsFileIsGone) {
+    answer("{}");
+    int held = ::open(lockFile().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::string line;
+    std::thread asking([&] { line = answer(verifyRequest(release_.envelope())); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fs::remove(release_.helperPath());
+    ::close(held);
+    asking.join();
+    EXPECT_EQ(line, failureLine("RELEASE", "Executable identity unavailable"));
 }
 
 // A message that cannot be written as JSON (a file name that is not UTF-8) still gives a
