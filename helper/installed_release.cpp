@@ -47,14 +47,17 @@ bool signedFor(const std::string& executable, const std::string& team) {
                                    codesign::kCheckAllArchitectures | codesign::kStrictValidate);
 }
 
-// The envelope text beside the extension folder; platform errors pass.
+// The envelope text beside the extension folder; platform errors pass. Anything but a
+// regular file is refused like a link, and the file is opened without following a link or
+// blocking: a FIFO put in its place must not stall the helper while it holds the lock.
 std::string readInstalledManifest(const std::string& path) {
     struct stat attributes = platform::statNoFollow(path);
-    if (S_ISLNK(attributes.st_mode) ||
+    if (S_ISLNK(attributes.st_mode) || !S_ISREG(attributes.st_mode) ||
         attributes.st_size > std::int64_t{kLongestInstalledManifest}) {
         throw Failure("RELEASE", "Missing or unsafe signed manifest");
     }
-    std::string text = platform::readFileUpTo(path, kLongestInstalledManifest, false);
+    platform::Descriptor file = platform::openForReading(path);
+    std::string text = platform::readUpTo(file, kLongestInstalledManifest, path);
     if (!platform::isValidUtf8(text)) {
         throw std::runtime_error(path + ": not UTF-8 text");
     }

@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -144,6 +146,30 @@ TEST_F(FrameTest, AnswersExecutableIdentityUnavailableWhenItsFileIsGone) {
     ::close(held);
     asking.join();
     EXPECT_EQ(line, failureLine("RELEASE", "Executable identity unavailable"));
+}
+
+// The panel closed its end of standard output before the answer: the write fails, and the
+// helper still ends with status 0 rather than being killed by SIGPIPE.
+TEST_F(FrameTest, ExitsWithStatusZeroWhenNobodyReadsTheAnswer) {
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::close(output[0]);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        int input = ::open("/dev/null", O_RDONLY);
+        ::dup2(input, 0);
+        ::dup2(output[1], 1);
+        ::setenv("HOME", release_.home().c_str(), 1);
+        ::execl(release_.helperPath().c_str(), "velmora-helper", nullptr);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A message that cannot be written as JSON (a file name that is not UTF-8) still gives a

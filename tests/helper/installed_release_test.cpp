@@ -1,5 +1,6 @@
 // The installed-release check of the real helper binary, which runs before any command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,11 @@ void linkEnvelope(InstalledRelease& release) {
     fs::create_symlink(release.dir() / "envelope.json", release.envelopePath());
 }
 
+void fifoEnvelope(InstalledRelease& release) {
+    fs::remove(release.envelopePath());
+    ASSERT_EQ(::mkfifo(release.envelopePath().c_str(), 0600), 0);
+}
+
 // The panel folder reached through a link: the envelope lies beside the real folder only.
 void linkExtension(InstalledRelease& release) {
     fs::create_directories(release.dir() / "real");
@@ -100,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                          [](InstalledRelease& release) { fs::remove(release.envelopePath()); }, "",
                          kUnreadable},
         InstallationCase{"EnvelopeLink", linkEnvelope, "", kUnsafeManifest},
+        InstallationCase{"EnvelopeFifo", fifoEnvelope, "", kUnsafeManifest},
         InstallationCase{"EnvelopeOverLimit", padEnvelope(2097153), "", kUnsafeManifest},
         InstallationCase{"EnvelopeAtLimit", padEnvelope(2097152), "", kSuccess},
         InstallationCase{"EnvelopeNotUtf8", writeEnvelope("{\"a\":1,\"a\":\"\xFF\"}"), "",
