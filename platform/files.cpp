@@ -42,11 +42,16 @@ struct stat statNoFollow(const std::string& path) {
     return attributes;
 }
 
+namespace {
+
+// lstat; nullopt (errno kept) when the attributes cannot be read.
 std::optional<struct stat> tryStatNoFollow(const std::string& path) {
     struct stat attributes{};
     if (::lstat(path.c_str(), &attributes) != 0) return std::nullopt;
     return attributes;
 }
+
+}  // namespace
 
 Descriptor openForReading(const std::string& path) {
     int fd;

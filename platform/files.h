@@ -34,8 +34,6 @@ private:
 
 // lstat; throws std::system_error when the attributes cannot be read.
 struct stat statNoFollow(const std::string& path);
-// lstat; nullopt (errno kept) when the attributes cannot be read.
-std::optional<struct stat> tryStatNoFollow(const std::string& path);
 
 // Opens for reading, refusing a symbolic link as the last component (O_NOFOLLOW). Opened
 // without blocking, so that a FIFO slipped in after a check cannot stall the caller.

@@ -42,8 +42,5 @@ std::string nfc(std::string_view utf8) {
     return result;
 }
 
-bool canonicallyEqual(std::string_view a, std::string_view b) {
-    return a == b || nfc(a) == nfc(b);
-}
 
 }  // namespace platform

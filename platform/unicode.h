@@ -10,8 +10,6 @@ namespace platform {
 // different byte strings never meet by accident of replacement characters.
 std::string nfc(std::string_view utf8);
 
-bool canonicallyEqual(std::string_view a, std::string_view b);
-
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool isValidUtf8(std::string_view text);
 
