@@ -46,6 +46,23 @@ std::string base64urlEncode(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+bool isBase64urlAlphabet(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
+
+std::optional<Bytes> base64urlDecodeCanonical(std::string_view text) {
+    std::string standard(text);
+    std::replace(standard.begin(), standard.end(), '-', '+');
+    std::replace(standard.begin(), standard.end(), '_', '/');
+    standard.append((4 - text.size() % 4) % 4, '=');
+    auto bytes = base64DecodeStrict(standard);
+    if (!bytes || base64urlEncode(*bytes) != text) return std::nullopt;
+    return bytes;
+}
+
 std::optional<Bytes> base64DecodeStrict(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;

@@ -1,33 +1,15 @@
 #include "release/codec.h"
 
-#include <algorithm>
-
 #include "platform/base64.h"
 #include "platform/sha256.h"
 #include "release/reject.h"
 
 namespace release {
-namespace {
-
-bool isBase64urlCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
-}
-
-}  // namespace
 
 Bytes unbase64url(std::string_view text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), isBase64urlCharacter)) {
-        fail("Invalid signature encoding");
-    }
-    std::string standard(text);
-    std::replace(standard.begin(), standard.end(), '-', '+');
-    std::replace(standard.begin(), standard.end(), '_', '/');
-    standard.append((4 - text.size() % 4) % 4, '=');
-    auto bytes = platform::base64DecodeStrict(standard);
-    if (!bytes || platform::base64urlEncode(*bytes) != text) {
-        fail("Noncanonical signature");
-    }
+    if (text.empty() || !platform::isBase64urlAlphabet(text)) fail("Invalid signature encoding");
+    auto bytes = platform::base64urlDecodeCanonical(text);
+    if (!bytes) fail("Noncanonical signature");
     return std::move(*bytes);
 }
 
