@@ -56,8 +56,9 @@ std::string readInstalledManifest(const std::string& path) {
         attributes.st_size > std::int64_t{kLongestInstalledManifest}) {
         throw Failure("RELEASE", "Missing or unsafe signed manifest");
     }
-    platform::Descriptor file = platform::openForReading(path);
-    std::string text = platform::readUpTo(file, kLongestInstalledManifest, path);
+    auto file = platform::openRegularFile(path);
+    if (!file) throw Failure("RELEASE", "Missing or unsafe signed manifest");
+    std::string text = platform::readUpTo(*file, kLongestInstalledManifest, path);
     if (!platform::isValidUtf8(text)) {
         throw std::runtime_error(path + ": not UTF-8 text");
     }

@@ -40,8 +40,9 @@ std::string checkListedFile(const std::string& realRoot, const Json& entry,
     auto real = realPaths.of(candidate);
     if (!real || !isInside(*real, realRoot + "/")) unsafeFile();
     if (integer(entry, "bytes") != attributes.st_size) unsafeFile();
-    platform::Descriptor file = platform::openForReading(candidate);
-    platform::StreamDigest streamed = platform::sha256OfDescriptor(file.get());
+    auto file = platform::openRegularFile(candidate);
+    if (!file) unsafeFile();
+    platform::StreamDigest streamed = platform::sha256OfDescriptor(file->get());
     if (platform::hexLower(streamed.digest) != string(entry, "sha256", 64)) {
         throw Failure("RELEASE", "Release file changed");
     }

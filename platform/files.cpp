@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/unicode.h"
 
@@ -37,7 +41,7 @@ void throwErrno(const std::string& what) {
 }
 
 struct stat statNoFollow(const std::string& path) {
-    struct stat attributes{};
+    struct stat attributes {};
     if (::lstat(path.c_str(), &attributes) != 0) throwErrno(path);
     return attributes;
 }
@@ -46,20 +50,26 @@ namespace {
 
 // lstat; nullopt (errno kept) when the attributes cannot be read.
 std::optional<struct stat> tryStatNoFollow(const std::string& path) {
-    struct stat attributes{};
+    struct stat attributes {};
     if (::lstat(path.c_str(), &attributes) != 0) return std::nullopt;
     return attributes;
 }
 
 }  // namespace
 
-Descriptor openForReading(const std::string& path) {
+std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how) {
+    int flags = (how.writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC |
+                (how.followLink ? 0 : O_NOFOLLOW);
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throwErrno(path);
-    return Descriptor(fd);
+    Descriptor file(fd);
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0) throwErrno(path);
+    if (!S_ISREG(opened.st_mode)) return std::nullopt;
+    return file;
 }
 
 std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink) {
@@ -159,59 +169,150 @@ std::string equivalentPath(const std::string& base, const std::string& relative)
 
 namespace {
 
-struct Walker {
-    const std::function<void(const WalkEntry&)>& visit;
-    std::string path;
-    std::string relative;
+int openFolderAt(int parent, const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
-    void walkFolder(int folderFd) {
-        DIR* directory = ::fdopendir(folderFd);
+struct stat attributesOf(const Descriptor& folder, const std::string& path) {
+    struct stat attributes {};
+    if (::fstat(folder.get(), &attributes) != 0) throwErrno(path);
+    return attributes;
+}
+
+// Depth-first walk with an explicit stack. Only the current folder is held open: a subfolder
+// is entered by openat without following links, and the walk climbs back through "..", whose
+// identity is checked against the folder it left, so that a folder moved meanwhile cannot
+// lead the walk elsewhere.
+class Walker {
+  public:
+    Walker(const std::function<void(const WalkEntry&)>& visit, std::string base)
+        : visit_(visit), path_(std::move(base)) {}
+
+    void walk(Descriptor baseFolder) {
+        current_ = std::move(baseFolder);
+        enter();
+        while (!frames_.empty()) {
+            Frame& top = frames_.back();
+            if (top.subfolders.empty()) {
+                frames_.pop_back();
+                if (!frames_.empty()) climb();
+                continue;
+            }
+            std::string name = std::move(top.subfolders.back());
+            top.subfolders.pop_back();
+            descend(name);
+        }
+    }
+
+  private:
+    struct Frame {
+        dev_t device;
+        ino_t inode;
+        std::size_t pathLength;
+        std::size_t relativeLength;
+        std::vector<std::string> subfolders;  // listed, not yet entered; last one first
+    };
+
+    // Pushes the frame of the current folder and visits its entries.
+    void enter() {
+        struct stat attributes = attributesOf(current_, path_);
+        frames_.push_back(
+            {attributes.st_dev, attributes.st_ino, path_.size(), relative_.size(), {}});
+        list();
+        std::reverse(frames_.back().subfolders.begin(), frames_.back().subfolders.end());
+    }
+
+    void list() {
+        int listing = ::fcntl(current_.get(), F_DUPFD_CLOEXEC, 0);
+        if (listing < 0) throwErrno(path_);
+        DIR* directory = ::fdopendir(listing);
         if (directory == nullptr) {
-            ::close(folderFd);
-            return;
+            ::close(listing);
+            throwErrno(path_);
         }
         std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, &::closedir);
-        while (dirent* entry = ::readdir(directory)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            visitEntry(::dirfd(directory), name, entry->d_type);
+        ::rewinddir(directory);
+        for (;;) {
+            errno = 0;
+            dirent* entry = ::readdir(directory);
+            if (entry == nullptr) {
+                if (errno != 0) throwErrno(path_);
+                return;
+            }
+            std::string_view name = entry->d_name;
+            if (name != "." && name != "..") visitEntry(name, entry->d_type);
         }
     }
 
-    void visitEntry(int folderFd, const std::string& name, unsigned char type) {
-        std::size_t pathLength = path.size(), relativeLength = relative.size();
-        path = joinPath(path, name);
-        relative = relative.empty() ? name : relative + "/" + name;
-        if (type == DT_UNKNOWN) type = typeOf(folderFd, name);
-        visit(WalkEntry{path, relative, type == DT_LNK, type == DT_REG, type == DT_DIR});
-        if (type == DT_DIR) {
-            int child = ::openat(folderFd, name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) walkFolder(child);
-        }
-        path.resize(pathLength);
-        relative.resize(relativeLength);
+    void visitEntry(std::string_view name, unsigned char type) {
+        const Frame& folder = frames_.back();
+        moveTo(folder, name);
+        if (type == DT_UNKNOWN) type = typeOf(name);
+        visit_(WalkEntry{path_, relative_, type == DT_LNK, type == DT_REG, type == DT_DIR});
+        if (type == DT_DIR) frames_.back().subfolders.emplace_back(name);
     }
 
-    unsigned char typeOf(int folderFd, const std::string& name) {
-        struct stat attributes{};
-        if (::fstatat(folderFd, name.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) != 0) {
-            throwErrno(path);
+    // Sets the current path to `name` inside the folder of `frame`.
+    void moveTo(const Frame& frame, std::string_view name) {
+        path_.resize(frame.pathLength);
+        relative_.resize(frame.relativeLength);
+        if (path_.empty() || path_.back() != '/') path_ += '/';
+        path_ += name;
+        if (!relative_.empty()) relative_ += '/';
+        relative_ += name;
+    }
+
+    unsigned char typeOf(std::string_view name) {
+        struct stat attributes {};
+        if (::fstatat(current_.get(), std::string(name).c_str(), &attributes,
+                      AT_SYMLINK_NOFOLLOW) != 0) {
+            throwErrno(path_);
         }
         if (S_ISLNK(attributes.st_mode)) return DT_LNK;
         if (S_ISREG(attributes.st_mode)) return DT_REG;
         if (S_ISDIR(attributes.st_mode)) return DT_DIR;
         return DT_UNKNOWN;
     }
+
+    void descend(const std::string& name) {
+        moveTo(frames_.back(), name);
+        Descriptor child(openFolderAt(current_.get(), name.c_str(), O_NOFOLLOW));
+        if (!child) throwErrno(path_);
+        current_ = std::move(child);
+        enter();
+    }
+
+    void climb() {
+        const Frame& parent = frames_.back();
+        path_.resize(parent.pathLength);
+        relative_.resize(parent.relativeLength);
+        Descriptor folder(openFolderAt(current_.get(), "..", 0));
+        if (!folder) throwErrno(path_);
+        struct stat attributes = attributesOf(folder, path_);
+        if (attributes.st_dev != parent.device || attributes.st_ino != parent.inode) {
+            throw std::system_error(ESTALE, std::generic_category(),
+                                    path_ + ": folder moved during the walk");
+        }
+        current_ = std::move(folder);
+    }
+
+    const std::function<void(const WalkEntry&)>& visit_;
+    std::string path_;
+    std::string relative_;
+    Descriptor current_;
+    std::vector<Frame> frames_;
 };
 
 }  // namespace
 
 bool walkTree(const std::string& base, const std::function<void(const WalkEntry&)>& visit) {
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    Walker walker{visit, base, ""};
-    walker.walkFolder(fd);
+    Descriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return false;
+    Walker(visit, base).walk(std::move(folder));
     return true;
 }
 

@@ -14,7 +14,7 @@
 namespace platform {
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor();
     Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
@@ -26,7 +26,7 @@ public:
     int release();
     explicit operator bool() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -35,9 +35,15 @@ private:
 // lstat; throws std::system_error when the attributes cannot be read.
 struct stat statNoFollow(const std::string& path);
 
-// Opens for reading, refusing a symbolic link as the last component (O_NOFOLLOW). Opened
-// without blocking, so that a FIFO slipped in after a check cannot stall the caller.
-Descriptor openForReading(const std::string& path);
+struct OpenRegular {
+    bool followLink = false;  // a symbolic link as the last component is refused (ELOOP)
+    bool writable = false;    // read and write instead of read only
+};
+
+// Opens `path` without blocking and checks what was opened: nullopt unless it is a regular
+// file. A FIFO, a device or a folder put in place after an earlier check can therefore
+// neither stall the caller nor be read as a file. Open errors throw std::system_error.
+std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how = {});
 
 // Reads a whole file, at most `limit` + 1 bytes of it, so that the caller can tell a file
 // longer than `limit` from one of exactly `limit` bytes without holding more.
@@ -52,11 +58,11 @@ std::optional<std::string> realPath(const std::string& path);
 // links meets them): the folder's real path, resolved once per folder, followed by the
 // file's name. Resolving each file afresh would cost a readlink per component and file.
 class FolderRealPaths {
-public:
+  public:
     // nullopt when the file's folder cannot be resolved.
     std::optional<std::string> of(const std::string& file);
 
-private:
+  private:
     std::unordered_map<std::string, std::optional<std::string>> folders_;
 };
 
@@ -80,10 +86,16 @@ struct WalkEntry {
     bool folder;
 };
 
-// Visits every entry under `base` in pre-order (a folder before its contents), hidden ones
-// included, never descending through a symbolic link. Folders that cannot be opened below
-// `base` are skipped. Returns false, visiting nothing, when `base` itself cannot be opened
-// as a folder. Attribute errors throw std::system_error.
+// Visits every entry under `base`, hidden ones included, never descending through a symbolic
+// link. A folder is visited before its contents; each folder's entries are visited as they
+// are listed, before any of its subfolders is entered. The walk holds at most two
+// descriptors and no call stack, whatever the depth of the tree; besides the current path it
+// keeps only the names of subfolders still to be entered.
+//
+// Returns false, visiting nothing, when `base` itself cannot be opened as a folder. Below
+// `base` nothing is skipped: a folder that cannot be opened or listed, an entry whose type
+// cannot be read, a folder replaced by a link before it is entered, or a folder moved while
+// the walk is inside it throws std::system_error.
 bool walkTree(const std::string& base, const std::function<void(const WalkEntry&)>& visit);
 
 }  // namespace platform

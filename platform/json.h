@@ -9,6 +9,10 @@ namespace platform {
 
 using Json = nlohmann::json;
 
+// Arrays and objects nested deeper than this are refused as a syntax error before anything
+// is built, as is a raw NUL byte anywhere in the text.
+constexpr std::size_t kJsonDeepest = 64;
+
 // The reader's default mode: the top-level value must be an object or an array; any other
 // top-level value is a syntax error.
 Json parseJsonDocument(std::string_view text);
@@ -19,6 +23,5 @@ Json parseJsonFragment(std::string_view text);
 // Compact text, members sorted by name, "/" unescaped. Throws nlohmann::json::type_error
 // for text that is not valid UTF-8.
 std::string writeJson(const Json& value);
-
 
 }  // namespace platform

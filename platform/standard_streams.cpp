@@ -18,9 +18,11 @@ std::string readStandardInput(std::size_t limit) {
     return readUpTo(input, limit, "standard input");
 }
 
-bool writeStandardOutput(std::string_view text) noexcept {
+namespace {
+
+bool writeAll(int fd, std::string_view text) noexcept {
     while (!text.empty()) {
-        ssize_t put = ::write(STDOUT_FILENO, text.data(), text.size());
+        ssize_t put = ::write(fd, text.data(), text.size());
         if (put < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -28,6 +30,16 @@ bool writeStandardOutput(std::string_view text) noexcept {
         text.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+}  // namespace
+
+bool writeStandardOutput(std::string_view text) noexcept {
+    return writeAll(STDOUT_FILENO, text);
+}
+
+bool writeStandardError(std::string_view text) noexcept {
+    return writeAll(STDERR_FILENO, text);
 }
 
 }  // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 // std::system_error.
 std::string readStandardInput(std::size_t limit);
 
-// Writes all of `text` to standard output; false when a write fails.
+// Write all of `text` to standard output or standard error; false, with errno set, when a
+// write fails.
 bool writeStandardOutput(std::string_view text) noexcept;
+bool writeStandardError(std::string_view text) noexcept;
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "release/code_signing.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "platform/codesign/codesign.h"
 #include "release/reject.h"
@@ -17,10 +17,15 @@ std::string teamRequirement(const std::string& team) {
 
 }  // namespace
 
+bool isAppleTeamId(const std::string& text) {
+    return text.size() == 10 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
 void signedByTeam(const std::string& path, const std::string& team) {
     namespace codesign = platform::codesign;
-    static const std::regex teamPattern("^[A-Z0-9]{10}$");
-    if (!std::regex_match(team, teamPattern)) fail("Invalid Apple Team ID");
+    if (!isAppleTeamId(team)) fail("Invalid Apple Team ID");
     auto code = codesign::StaticCode::create(path);
     if (!code) fail("Cannot inspect Apple signature");
     auto requirement = codesign::Requirement::compile(teamRequirement(team));

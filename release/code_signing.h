@@ -5,6 +5,9 @@
 
 namespace release {
 
+// Exactly ten characters, each A-Z or 0-9.
+bool isAppleTeamId(const std::string& text);
+
 // Raises "Invalid Apple Team ID", "Cannot inspect Apple signature",
 // "Invalid signature requirement" or "Unsigned/replaced/wrong-team executable".
 void signedByTeam(const std::string& path, const std::string& team);

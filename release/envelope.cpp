@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/base64.h"
+#include "platform/files.h"
 #include "platform/json.h"
 #include "release/codec.h"
 #include "release/reject.h"
@@ -19,6 +20,12 @@ bool isText(const platform::Json& object, const char* key, std::string_view want
 }
 
 }  // namespace
+
+std::string readEnvelopeFile(const std::string& path) {
+    auto file = platform::openRegularFile(path, {.followLink = true});
+    if (!file) fail(kBadEnvelope);
+    return platform::readUpTo(*file, kEnvelopeLimit, path);
+}
 
 UntrustedEnvelope readEnvelope(std::string_view fileBytes) {
     if (fileBytes.size() > kEnvelopeLimit) fail(kBadEnvelope);

@@ -16,6 +16,11 @@ struct UntrustedEnvelope {
     std::string signature;
 };
 
+// The envelope file's bytes, at most kEnvelopeLimit + 1 of them. The path may name a link;
+// what it leads to must be a regular file, opened without blocking, else "Invalid release
+// envelope/trust root". Open and read errors pass through.
+std::string readEnvelopeFile(const std::string& path);
+
 // Size limit, JSON object, exactly alg/key_id/payload_json/signature with alg "RS256" and the
 // trusted key id. Raises "Invalid release envelope/trust root"; syntax errors pass through.
 UntrustedEnvelope readEnvelope(std::string_view fileBytes);

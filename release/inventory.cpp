@@ -46,15 +46,16 @@ PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
     return listed;
 }
 
-// Regular files under the root, keyed by canonical form. Two stored names that are
-// canonically equivalent are two files: the second counts as one more found path, so that
-// the sets can never match.
+// What the walk found, measured against the listed paths: the listed paths met, and whether
+// anything else was met. Unlisted files are not kept, so that memory stays bounded by the
+// inventory whatever a release adds. Two stored names that are canonically equivalent are
+// two files: the second one is unexpected, so that the sets can never match.
 struct FoundFiles {
-    PathSet paths;
-    bool equivalentNames = false;
+    PathSet listedMet;
+    bool unexpected = false;
 };
 
-FoundFiles walkRelease(const ReleaseRoot& root) {
+FoundFiles walkRelease(const ReleaseRoot& root, const PathSet& listed) {
     FoundFiles found;
     platform::FolderRealPaths realPaths;
     std::string prefix = root.real == "/" ? "/" : root.real + "/";
@@ -64,8 +65,9 @@ FoundFiles walkRelease(const ReleaseRoot& root) {
         auto real = realPaths.of(entry.path);
         if (!real) fail("Missing enumerated file");
         if (real->compare(0, prefix.size(), prefix) != 0) fail("File escapes release root");
-        if (!found.paths.insert(platform::nfc(real->substr(prefix.size()))).second) {
-            found.equivalentNames = true;
+        std::string key = platform::nfc(real->substr(prefix.size()));
+        if (!listed.contains(key) || !found.listedMet.insert(std::move(key)).second) {
+            found.unexpected = true;
         }
     });
     if (!opened) fail("Cannot inspect release root");
@@ -75,6 +77,8 @@ FoundFiles walkRelease(const ReleaseRoot& root) {
 }  // namespace
 
 ReleaseRoot releaseRoot(const std::string& argument) {
+    // An empty path names no folder; it is not the current folder.
+    if (argument.empty()) fail("Missing release root");
     std::string standardized = platform::standardizePath(argument);
     auto real = platform::realPath(standardized);
     if (!real) fail("Missing release root");
@@ -84,19 +88,17 @@ ReleaseRoot releaseRoot(const std::string& argument) {
 FileDigest fileDigest(const std::string& file) {
     struct stat attributes = platform::statNoFollow(file);
     if (!S_ISREG(attributes.st_mode)) fail("Nonregular release file");
-    platform::Descriptor descriptor = platform::openForReading(file);
-    struct stat opened{};
-    if (::fstat(descriptor.get(), &opened) != 0) platform::throwErrno(file);
-    if (!S_ISREG(opened.st_mode)) fail("Nonregular release file");
-    platform::StreamDigest streamed = platform::sha256OfDescriptor(descriptor.get());
+    auto descriptor = platform::openRegularFile(file);
+    if (!descriptor) fail("Nonregular release file");
+    platform::StreamDigest streamed = platform::sha256OfDescriptor(descriptor->get());
     return {hex(streamed.digest), streamed.size};
 }
 
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files) {
     PathSet listed = hashListedFiles(root, files);
-    FoundFiles found = walkRelease(root);
+    FoundFiles found = walkRelease(root, listed);
     if (!listed.contains(kHelperPath)) fail("Helper missing from inventory");
-    if (found.equivalentNames || found.paths != listed) {
+    if (found.unexpected || found.listedMet.size() != listed.size()) {
         fail("Release inventory missing/unexpected files");
     }
     return listed.size();

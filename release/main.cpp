@@ -1,21 +1,26 @@
 // velmora-release-verify: proves a release envelope and compares its release root with the
 // signed inventory. One report line and status 0, or one failure line and status 1.
+#include <cerrno>
+#include <csignal>
 #include <exception>
-#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "release/verifier.h"
 
 int main(int argc, char** argv) {
+    // A reader that closes its end of the pipe turns the report's write into an error, which
+    // is reported like any other, rather than a death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv, argv + argc);
     if (arguments.empty()) arguments.emplace_back();
     try {
-        std::string report = release::verifyRelease(arguments).line();
-        std::cout << report << std::flush;
-        return std::cout ? 0 : 1;
+        if (platform::writeStandardOutput(release::verifyRelease(arguments).line())) return 0;
+        throw std::system_error(errno, std::generic_category(), "standard output");
     } catch (const std::exception& error) {
-        std::cerr << "Release verification failed: " << error.what() << "\n";
+        platform::writeStandardError(release::failureLine(error));
         return 1;
     }
 }

@@ -1,8 +1,8 @@
 #include "release/manifest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <set>
 
 #include "release/reject.h"
@@ -14,9 +14,9 @@ using platform::Json;
 
 constexpr const char* kBadManifest = "Invalid release purpose/inventory";
 
-const std::set<std::string> kManifestMembers = {
-    "product", "kind",       "version",       "channel", "files",
-    "helper_version", "helper_abi", "apple_team_id", "archive"};
+const std::set<std::string> kManifestMembers = {"product",    "kind",          "version",
+                                                "channel",    "files",         "helper_version",
+                                                "helper_abi", "apple_team_id", "archive"};
 
 const std::string* text(const Json& object, const char* key) {
     auto found = object.find(key);
@@ -33,9 +33,21 @@ bool isChannel(const std::string& channel) {
     return channel == "internal" || channel == "customer" || channel == "assisted";
 }
 
-bool isReleaseVersion(const std::string& version) {
-    static const std::regex pattern(R"(^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$)");
-    return std::regex_match(version, pattern);
+// A decimal integer without leading zeros: "0", or a digit 1-9 followed by digits.
+bool isPlainNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Three plain numbers separated by full stops. Checked by hand, in one pass over the text,
+// so that a version of any length costs no more than reading it.
+bool isReleaseVersion(std::string_view version) {
+    for (int piece = 0; piece < 3; ++piece) {
+        std::size_t end = piece < 2 ? version.find('.') : version.size();
+        if (end == std::string_view::npos || !isPlainNumber(version.substr(0, end))) return false;
+        version.remove_prefix(std::min(end + 1, version.size()));
+    }
+    return true;
 }
 
 bool isInventory(const Json& manifest) {

@@ -1,30 +1,28 @@
 #include "release/reject.h"
 
 namespace release {
-namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
+std::string escaped(std::string_view text) {
+    // Each character that is escaped, and the letter its backslash is followed by.
+    static constexpr std::string_view kEscaped("\\\"'\t\n\r\0", 7), kLetters("\\\"'tnr0", 7);
+    std::string out;
     for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\'': out += "\\'"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out += c;
+        std::size_t at = kEscaped.find(c);
+        if (at == std::string_view::npos) {
+            out += c;
+        } else {
+            out += '\\';
+            out += kLetters[at];
         }
     }
-    return out + "\"";
+    return out;
 }
 
-}  // namespace
-
 Reject::Reject(std::string message)
-    : message_(std::move(message)), description_("invalid(" + quoted(message_) + ")") {}
+    : message_(std::move(message)), description_("invalid(\"" + escaped(message_) + "\")") {}
 
-void fail(std::string message) { throw Reject::invalid(std::move(message)); }
+void fail(std::string message) {
+    throw Reject::invalid(std::move(message));
+}
 
 }  // namespace release

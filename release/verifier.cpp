@@ -1,7 +1,5 @@
 #include "release/verifier.h"
 
-#include <regex>
-
 #include "platform/files.h"
 #include "release/code_signing.h"
 #include "release/envelope.h"
@@ -19,11 +17,10 @@ constexpr const char* kUsage =
 Requirements requirementsOf(const std::vector<std::string>& arguments) {
     if (arguments.size() != 3 && arguments.size() != 7) fail(kUsage);
     if (arguments.size() == 3) return {};
-    static const std::regex teamPattern("^[A-Z0-9]{10}$");
     const std::string& channel = arguments[4];
     bool valid = arguments[3] == "--require-channel" &&
                  (channel == "internal" || channel == "customer" || channel == "assisted") &&
-                 arguments[5] == "--require-team" && std::regex_match(arguments[6], teamPattern);
+                 arguments[5] == "--require-team" && isAppleTeamId(arguments[6]);
     if (!valid) fail("Invalid required release channel/team");
     return {arguments[4], arguments[6]};
 }
@@ -36,10 +33,16 @@ std::string Report::line() const {
            "\",\"files\":" + std::to_string(files) + "}\n";
 }
 
+std::string failureLine(const std::exception& error) {
+    bool rejected = dynamic_cast<const Reject*>(&error) != nullptr;
+    return std::string("Release verification failed: ") +
+           (rejected ? error.what() : escaped(error.what())) + "\n";
+}
+
 Report verifyRelease(const std::vector<std::string>& arguments) {
     Requirements requirements = requirementsOf(arguments);
     ReleaseRoot root = releaseRoot(arguments[2]);
-    std::string envelopeBytes = platform::readFileUpTo(arguments[1], kEnvelopeLimit, true);
+    std::string envelopeBytes = readEnvelopeFile(arguments[1]);
     std::string payload = proveSignature(readEnvelope(envelopeBytes));
     Manifest manifest = readManifest(payload, requirements);
     if (manifest.channel == "customer") {
@@ -47,8 +50,8 @@ Report verifyRelease(const std::vector<std::string>& arguments) {
         signedByTeam(platform::joinPath(root.standardized, kHelperPath), *manifest.appleTeamId);
     }
     std::size_t files = checkInventory(root, manifest.files);
-    return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0",
-                  manifest.legacy ? 1 : 2, manifest.channel, files};
+    return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0", manifest.legacy ? 1 : 2,
+                  manifest.channel, files};
 }
 
 }  // namespace release

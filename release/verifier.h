@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Report {
     // One line of compact JSON with the members in their fixed order, ending in "\n".
     std::string line() const;
 };
+
+// "Release verification failed: " and the error's description, on one line: a Reject's
+// description as it is, any other error's with the escapes of a Reject's message.
+std::string failureLine(const std::exception& error);
 
 // `arguments` is the whole command line, program name first. Raises Reject or passes on
 // the platform's errors; returns a report only when every check has passed.

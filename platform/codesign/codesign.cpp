@@ -5,7 +5,6 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -37,12 +36,7 @@ using Owned = std::unique_ptr<T, Free>;
 // The file at `path`, opened without following a final link, when it is a regular file.
 std::optional<Descriptor> openRegular(const std::string& path) {
     try {
-        Descriptor file = openForReading(path);
-        struct stat attributes{};
-        if (::fstat(file.get(), &attributes) != 0 || !S_ISREG(attributes.st_mode)) {
-            return std::nullopt;
-        }
-        return file;
+        return openRegularFile(path);
     } catch (const std::system_error&) {
         return std::nullopt;
     }

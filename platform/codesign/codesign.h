@@ -45,7 +45,8 @@ private:
 //   SLOT := "leaf" | "root" | "anchor" | INDEX (0 = leaf, 1 = first intermediate, ...)
 //   VALUE := "quoted text" | bare-word
 // Words are case-sensitive; a backslash in quoted text takes the next character as it is.
-// Nesting deeper than 64 levels does not compile.
+// Nesting deeper than 64 levels, or more than 256 terms (clauses, "not"s and parenthesised
+// groups), does not compile.
 class Requirement {
 public:
     // nullopt when the text is not in the language.

@@ -20,6 +20,10 @@ using NodePtr = std::unique_ptr<Node>;
 // Deeper nesting than any real requirement needs is refused, so that the parser's recursion
 // stays bounded whatever the text.
 constexpr std::size_t kMaxDepth = 64;
+// So are more terms (clauses, "not"s and parenthesised groups) than any real requirement
+// holds: a long "and" chain nests its tree as deep as it is long, and the tree is evaluated
+// and destroyed recursively.
+constexpr std::size_t kMaxTerms = 256;
 
 struct Token {
     enum class Type { kWord, kText, kSymbol };
@@ -127,7 +131,7 @@ NodePtr clause(Node::Kind kind, std::string value) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
     // The whole token list as one requirement; nullptr when it is not one.
@@ -136,7 +140,7 @@ public:
         return at_ == tokens_.size() ? std::move(root) : nullptr;
     }
 
-private:
+  private:
     NodePtr disjunction(std::size_t depth) {
         NodePtr left = conjunction(depth);
         while (left && accept(Token::Type::kWord, "or")) {
@@ -154,7 +158,7 @@ private:
     }
 
     NodePtr unary(std::size_t depth) {
-        if (depth > kMaxDepth) return nullptr;
+        if (depth > kMaxDepth || ++terms_ > kMaxTerms) return nullptr;
         if (accept(Token::Type::kWord, "not")) {
             NodePtr operand = unary(depth + 1);
             return operand ? node(Node::Kind::kNot, std::move(operand)) : nullptr;
@@ -220,6 +224,7 @@ private:
 
     std::vector<Token> tokens_;
     std::size_t at_ = 0;
+    std::size_t terms_ = 0;
 };
 
 X509* certificateAt(const SignerChain& chain, std::size_t slot) {

@@ -26,6 +26,8 @@ struct SignedParts {
 // names a non-empty CMS that fits between the start of the file and the length field, so
 // that nothing can follow the magic and the parts always add up to the whole file.
 std::optional<SignedParts> splitSignedFile(std::string_view file);
+// The parts are views into `file`: a temporary would leave them dangling.
+std::optional<SignedParts> splitSignedFile(std::string&& file) = delete;
 
 // True when the file ends with the magic, whether or not the rest of the layout holds.
 bool endsWithSignatureMagic(std::string_view file);

@@ -53,7 +53,8 @@ protected:
                             std::string& signature) {
         testsupport::writeFile(file, text);
         testsupport::signWith(CodeSigningAuthority::developerId(), file);
-        auto parts = codesign::splitSignedFile(testsupport::readFile(file));
+        std::string bytes = testsupport::readFile(file);
+        auto parts = codesign::splitSignedFile(bytes);
         ASSERT_TRUE(parts);
         body = parts->content;
         signature = parts->cms;

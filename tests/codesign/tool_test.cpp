@@ -47,7 +47,8 @@ TEST(Sign, ReplacesAnEarlierSignature) {
     CodeSigningAuthority authority;
     authority.prepare(dir / "helper", kHelperContent, SigningState::kOtherTeam);
     testsupport::signWith(CodeSigningAuthority::developerId(), dir / "helper");
-    auto parts = platform::codesign::splitSignedFile(testsupport::readFile(dir / "helper"));
+    std::string bytes = testsupport::readFile(dir / "helper");
+    auto parts = platform::codesign::splitSignedFile(bytes);
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->content, kHelperContent);
     EXPECT_EQ(verify(dir / "helper").status, 0);

@@ -513,7 +513,9 @@ Outcome verifyWithUnreadableFolder(const std::string& unreadable) {
 
 TEST(Verify, UnreadableFoldersFailTheWalk) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the verifier as another user";
-    expectRejected(verifyWithUnreadableFolder("js"), "Release inventory missing/unexpected files");
+    // An unlisted file could hide in a folder the walk cannot list, so that folder fails the
+    // check, although every listed file inside it can be opened.
+    expectPlatformError(verifyWithUnreadableFolder("js"), "Permission denied");
     expectRejected(verifyWithUnreadableFolder(""), "Cannot inspect release root");
 }
 

@@ -1,11 +1,9 @@
 #include "sign.h"
 
-#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,12 +90,9 @@ std::string_view unsignedContent(std::string_view bytes, const std::string& path
 }
 
 platform::Descriptor openRegularForUpdate(const std::string& path) {
-    platform::Descriptor file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file) platform::throwErrno(path);
-    struct stat attributes{};
-    if (::fstat(file.get(), &attributes) != 0) platform::throwErrno(path);
-    if (!S_ISREG(attributes.st_mode)) throw ToolError(path + ": not a regular file");
-    return file;
+    auto file = platform::openRegularFile(path, {.writable = true});
+    if (!file) throw ToolError(path + ": not a regular file");
+    return std::move(*file);
 }
 
 void writeAt(const platform::Descriptor& file, std::string_view bytes, off_t offset,

@@ -13,8 +13,9 @@ namespace {
 using platform::Json;
 
 Json inventoryEntry(const std::string& path, const std::string& relative) {
-    platform::Descriptor file = platform::openForReading(path);
-    platform::StreamDigest streamed = platform::sha256OfDescriptor(file.get());
+    auto file = platform::openRegularFile(path);
+    if (!file) throw ToolError(path + ": only regular files and folders can be released");
+    platform::StreamDigest streamed = platform::sha256OfDescriptor(file->get());
     return {{"path", relative},
             {"sha256", platform::hexLower(streamed.digest)},
             {"bytes", streamed.size}};
