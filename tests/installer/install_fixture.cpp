@@ -88,7 +88,7 @@ installer::InstallerBuild Sandbox::build() const {
 }
 
 installer::InstallResult Sandbox::install(const installer::InstallOperations& operations) {
-    installer::Installer installer(pinned.value_or(build()), operations);
+    installer::Installer installer(pinned ? *pinned : build(), operations);
     return installer.install(resources_, home_,
                              [this](const std::string& text) { progress.push_back(text); });
 }

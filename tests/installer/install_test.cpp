@@ -12,6 +12,7 @@
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "platform/file_lock.h"
+#include "platform/json.h"
 
 namespace installtest {
 namespace {
@@ -55,9 +56,11 @@ TEST(Install, InstallsAndBacksUpTheEarlierRelease) {
         sandbox.pack(*release);
         auto earlier = c.earlier.empty() ? nullptr : makeRelease(c.earlier);
         if (earlier) {
-            earlier->write("index.html", c.panelOnly ? "edited" : "<html>earlier</html>");
             sandbox.installEarlier(*earlier);
-            if (c.panelOnly) fs::remove(sandbox.installedManifest());
+            if (c.panelOnly) {
+                fs::remove(sandbox.installedManifest());
+                testsupport::writeFile(sandbox.installedPanel() + "/index.html", "edited");
+            }
         }
         Tree panelBefore = snapshot(sandbox.installedPanel());
         Tree manifestBefore = snapshot(sandbox.installedManifest());
@@ -152,9 +155,11 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          }},
         {"link at the lock file", messages::kLockNotCreated, 0,
          [](Sandbox& s, InstallOperations&) {
+             std::string lock = s.support() + "/install.lock";
              fs::create_directories(s.support());
-             fs::create_symlink(s.outside() + "/lock", s.support() + "/install.lock");
-             return nullptr;
+             fs::create_symlink(s.outside() + "/lock", lock);
+             // Removed once the install has ended, so that the lock can be taken again.
+             return std::shared_ptr<void>(nullptr, [lock](void*) { fs::remove(lock); });
          }},
         {"1,200,000,000 bytes free", messages::kNoSpace, 0,
          [](Sandbox&, InstallOperations& operations) {
@@ -250,7 +255,7 @@ TEST(Install, PackedFilesAreProvenFirst) {
         } else {
             EXPECT_THROW(sandbox.install(scripted.operations()), std::system_error);
         }
-        EXPECT_EQ(scripted.log, std::vector<std::string>{});  // no staging folder to remove
+        EXPECT_TRUE(scripted.log.empty());  // not even a staging folder to remove
         EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});
         EXPECT_TRUE(fs::is_empty(sandbox.extensions()));
         EXPECT_TRUE(fs::is_empty(sandbox.outside()));
