@@ -16,7 +16,7 @@ struct InstallResult {
     std::string installed;              // the installed panel folder
 };
 
-// Receives each progress text once, in order, on the installing thread.
+// Receives each progress text once, in order, on the installing thread; may be empty.
 using Progress = std::function<void(const std::string& text)>;
 
 class Installer {

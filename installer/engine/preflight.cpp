@@ -47,7 +47,7 @@ void Transaction::createStaging() {
 }
 
 void Transaction::unpack() {
-    progress_(messages::kPreparing);
+    report(messages::kPreparing);
     execute(build_.ditto, {"-x", "-k", at_.payload, at_.staging});
 }
 

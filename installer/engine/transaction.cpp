@@ -41,7 +41,7 @@ InstallResult Transaction::run() {
     ensureDirectory(at_.support);
     takeLock();
     checkFreeSpace();
-    progress_(messages::kChecking);
+    report(messages::kChecking);
     checkPackedFiles();
     createStaging();
     unpack();
@@ -51,7 +51,7 @@ InstallResult Transaction::run() {
     refuseLinkedInstallation();
     checkInstalledRelease();
     prepareBackup();
-    progress_(messages::kSwapping);
+    report(messages::kSwapping);
     swap();
     return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel};
 }

@@ -68,6 +68,9 @@ class Transaction {
     void prepareBackup();
     void swap();
     [[noreturn]] void rollBack(const std::vector<SwapMove>& moves);
+    void report(const char* text) const {
+        if (progress_) progress_(text);
+    }
     std::string runVerifier(const std::string& envelope, const std::string& root);
     bool somethingToBackUp() const { return panelPresent_ || manifestPresent_; }
 
