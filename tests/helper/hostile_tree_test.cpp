@@ -35,15 +35,6 @@ std::string unexpectedAtDepth(int depth) {
     return failureLine("RELEASE", "Unexpected runtime file: " + path + "unlisted");
 }
 
-testsupport::Invocation asNobody(const InstalledRelease& release, testsupport::Invocation call) {
-    if (testsupport::run({{"chown", "-R", "65534:65534", release.dir().path()}}).status != 0) {
-        throw std::runtime_error("chown failed");
-    }
-    call.argv.insert(call.argv.begin(),
-                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    return call;
-}
-
 TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
     const std::vector<HostileTree> cases = {
         {"unlisted file 300 folders down",
@@ -79,8 +70,8 @@ TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
         c.plant(root);
         testsupport::Invocation call = release.call(request);
         call.openFileLimit = kOpenFileLimit;
-        testsupport::Outcome outcome =
-            testsupport::run(c.unprivileged ? asNobody(release, call) : call);
+        testsupport::Outcome outcome = testsupport::run(
+            c.unprivileged ? testsupport::asUnprivileged(release.dir().path(), call) : call);
         EXPECT_EQ(outcome.out, expected);
         EXPECT_EQ(outcome.status, 0);
     }

@@ -20,16 +20,6 @@ using testsupport::StandardOutput;
 // of the deep trees below.
 constexpr int kOpenFileLimit = 64;
 
-// Hands the release's folder to the unprivileged user and runs the call as that user.
-Invocation asNobody(const Release& release, Invocation call) {
-    if (testsupport::run({{"chown", "-R", "65534:65534", release.dir().path()}}).status != 0) {
-        throw std::runtime_error("chown failed");
-    }
-    call.argv.insert(call.argv.begin(),
-                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    return call;
-}
-
 struct HostileTree {
     const char* name;
     std::function<void(Release&)> plant;  // changes the tree of the signed release
@@ -63,7 +53,8 @@ TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
         c.plant(release);
         Invocation call = release.verifyCall();
         call.openFileLimit = kOpenFileLimit;
-        Outcome outcome = testsupport::run(c.unprivileged ? asNobody(release, call) : call);
+        Outcome outcome = testsupport::run(
+            c.unprivileged ? testsupport::asUnprivileged(release.dir().path(), call) : call);
         if (c.failure.empty()) {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_EQ(outcome.err, "");

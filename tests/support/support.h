@@ -59,4 +59,8 @@ struct Outcome {
 
 Outcome run(const Invocation& invocation);
 
+// `call` run as the unprivileged user 65534, to whom the folder `owned` and everything in it
+// are handed first (tests run as root, for whom no permission is ever missing).
+Invocation asUnprivileged(const std::string& owned, Invocation call);
+
 }  // namespace testsupport
