@@ -91,6 +91,13 @@ TEST(ReleaseTool, RefusesBadInputWithOneLine) {
     std::filesystem::create_symlink("a", dir / "linked/link");
     testsupport::writeFile(dir / "fifo-root/a", "a");
     ASSERT_EQ(::mkfifo((dir / "fifo-root/pipe").c_str(), 0600), 0);
+    testsupport::writeFile(dir / "out/taken/file", "a folder where the payload should go");
+    auto payload = [&](const std::string& root, const std::string& envelope,
+                       const std::string& out) {
+        return std::vector<std::string>{"payload", "--root", root, "--envelope",
+                                        envelope,  "--out",  out};
+    };
+    const std::string out = dir / "out/payload.zip";
 
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -105,6 +112,14 @@ TEST(ReleaseTool, RefusesBadInputWithOneLine) {
         {"sign", "--payload", dir / "absent", "--key", developmentKey()},
         {"sign", "--payload", dir / "payload", "--key", dir / "absent.pem"},
         {"sign", "--payload", dir / "payload", "--key", dir / "broken-key.pem"},
+        {"payload", "--root", dir / "root", "--envelope", dir / "payload"},
+        payload(dir / "absent", dir / "payload", out),
+        payload(dir / "linked", dir / "payload", out),
+        payload(dir / "fifo-root", dir / "payload", out),
+        payload(dir / "root", dir / "absent", out),
+        payload(dir / "root", dir / "root", out),
+        payload(dir / "root", dir / "payload", dir / "absent/payload.zip"),
+        payload(dir / "root", dir / "payload", dir / "out/taken"),
     };
     for (const auto& arguments : cases) {
         Outcome outcome = tool(arguments);
@@ -114,6 +129,20 @@ TEST(ReleaseTool, RefusesBadInputWithOneLine) {
         EXPECT_EQ(outcome.err.rfind("velmora-release: ", 0), 0u) << outcome.err;
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
         EXPECT_EQ(outcome.err.find("c2VjcmV0"), std::string::npos) << outcome.err;
+    }
+    // A refused payload leaves nothing behind, not even a partial file.
+    std::vector<std::filesystem::path> left(std::filesystem::directory_iterator(dir / "out"), {});
+    EXPECT_EQ(left, std::vector<std::filesystem::path>{dir / "out/taken"});
+}
+
+TEST(ReleaseTool, LayerProgramsAnswerHelpWithTheirUsage) {
+    for (std::string program : {VELMORA_RELEASE_TOOL, VELMORA_CODESIGN_TOOL, VELMORA_DITTO}) {
+        Outcome outcome = testsupport::run({{program, "--help"}});
+        std::string name = std::filesystem::path(program).filename();
+        EXPECT_EQ(outcome.status, 0) << name;
+        EXPECT_EQ(outcome.err, "") << name;
+        EXPECT_EQ(outcome.out.rfind("usage: " + name + " ", 0), 0u) << outcome.out;
+        EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
     }
 }
 

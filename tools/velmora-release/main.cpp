@@ -1,5 +1,6 @@
 // velmora-release: the release engineer's tool. Inventories a release folder into a
-// manifest and signs a payload into a release envelope.
+// manifest, signs a payload into a release envelope and packs a release into the
+// installer's payload zip.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,19 +8,23 @@
 
 #include "manifest.h"
 #include "options.h"
+#include "payload.h"
 #include "sign.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
-    "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX]";
+    "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
+    "payload --root DIR --envelope FILE --out ZIP";
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);
+    if (arguments.size() == 1 && arguments[0] == "--help") return std::string(kUsage) + "\n";
     std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "manifest") return velmora_release::manifestCommand(rest);
     if (arguments[0] == "sign") return velmora_release::signCommand(rest);
+    if (arguments[0] == "payload") return velmora_release::payloadCommand(rest);
     throw velmora_release::ToolError("unknown command " + arguments[0]);
 }
 

@@ -1,11 +1,10 @@
 #include "manifest.h"
 
-#include <algorithm>
-
 #include "options.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "platform/sha256.h"
+#include "release_tree.h"
 
 namespace velmora_release {
 namespace {
@@ -21,22 +20,11 @@ Json inventoryEntry(const std::string& path, const std::string& relative) {
             {"bytes", streamed.size}};
 }
 
-// Every regular file under the root, sorted by path. Links and special files are refused:
-// a release may hold only what its inventory can describe.
 Json inventoryOf(const std::string& root) {
-    std::vector<std::pair<std::string, std::string>> files;
-    bool opened = platform::walkTree(root, [&](const platform::WalkEntry& entry) {
-        if (entry.symlink) throw ToolError(entry.path + ": symbolic links cannot be released");
-        if (entry.regular) {
-            files.emplace_back(entry.relative, entry.path);
-        } else if (!entry.folder) {
-            throw ToolError(entry.path + ": only regular files and folders can be released");
-        }
-    });
-    if (!opened) throw ToolError(root + ": not a readable folder");
-    std::sort(files.begin(), files.end());
     Json inventory = Json::array();
-    for (const auto& [relative, path] : files) inventory.push_back(inventoryEntry(path, relative));
+    for (const TreeEntry& entry : releaseTree(root)) {
+        if (!entry.folder) inventory.push_back(inventoryEntry(entry.path, entry.relative));
+    }
     return inventory;
 }
 
