@@ -42,10 +42,11 @@ struct ArchiveFile {
 // The archive, opened without following a final symbolic link; it must be a regular file,
 // since the zip reader seeks to its central directory.
 ArchiveFile openArchive(const std::string& path) {
-    ArchiveFile archive{path, platform::openForReading(path)};
+    auto file = platform::openRegularFile(path);
+    if (!file) throw Failure(path + ": not a regular file");
+    ArchiveFile archive{path, std::move(*file)};
     struct stat attributes{};
     if (::fstat(archive.file.get(), &attributes) != 0) platform::throwErrno(path);
-    if (!S_ISREG(attributes.st_mode)) throw Failure(path + ": not a regular file");
     archive.size = std::uint64_t(attributes.st_size);
     return archive;
 }

@@ -47,10 +47,11 @@ struct SourceFile {
 };
 
 SourceFile openSource(const std::string& path) {
-    SourceFile source{path, platform::openForReading(path)};
+    auto file = platform::openRegularFile(path);
+    if (!file) throw ToolError(path + ": not a regular file");
+    SourceFile source{path, std::move(*file)};
     struct stat attributes{};
     if (::fstat(source.file.get(), &attributes) != 0) platform::throwErrno(path);
-    if (!S_ISREG(attributes.st_mode)) throw ToolError(path + ": not a regular file");
     source.size = attributes.st_size;
     source.permissions = attributes.st_mode & 0777;
     return source;
