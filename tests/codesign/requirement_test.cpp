@@ -80,5 +80,19 @@ TEST(RequirementCompile, RefusesNestingDeeperThanAnyRequirementNeeds) {
     EXPECT_FALSE(Requirement::compile(negations + "anchor apple generic"));
 }
 
+// A long chain of clauses nests the compiled tree as deep as the chain is long; without a
+// bound on its length, evaluating or destroying the tree would exhaust the stack.
+TEST(RequirementCompile, RefusesMoreTermsThanAnyRequirementHolds) {
+    auto chain = [](std::size_t clauses, const std::string& joiner) {
+        std::string text = "anchor apple generic";
+        for (std::size_t i = 1; i < clauses; ++i) text += joiner + "anchor apple generic";
+        return text;
+    };
+    EXPECT_TRUE(Requirement::compile(chain(256, " and ")));
+    EXPECT_FALSE(Requirement::compile(chain(257, " and ")));
+    EXPECT_FALSE(Requirement::compile(chain(1000000, " and ")));
+    EXPECT_FALSE(Requirement::compile(chain(1000000, " or ")));
+}
+
 }  // namespace
 }  // namespace codesign_test

@@ -20,10 +20,14 @@ void InstalledRelease::release(const std::vector<std::string>& options) {
     testsupport::writeFile(envelopePath(), signedEnvelope(manifestOf(extension(), options)));
 }
 
+testsupport::Invocation InstalledRelease::call(const std::string& request,
+                                               const std::string& helper) const {
+    return {{helper.empty() ? helperPath() : helper}, request, {{"HOME", home()}}};
+}
+
 testsupport::Outcome InstalledRelease::ask(const std::string& request,
                                            const std::string& helper) const {
-    return testsupport::run(
-        {{helper.empty() ? helperPath() : helper}, request, {{"HOME", home()}}});
+    return testsupport::run(call(request, helper));
 }
 
 // The manifest as the release tool wrote it: compact, members sorted, so the helper's

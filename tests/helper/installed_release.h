@@ -29,7 +29,10 @@ class InstalledRelease {
     // Makes the manifest of the extension as it is on disk and installs its envelope.
     void release(const std::vector<std::string>& options = {});
 
-    // Runs `helper` (the installed one when empty) with HOME in the temporary folder.
+    // The command line of `helper` (the installed one when empty) with HOME in the temporary
+    // folder and `request` as its input.
+    testsupport::Invocation call(const std::string& request, const std::string& helper = "") const;
+    // Runs that call.
     testsupport::Outcome ask(const std::string& request, const std::string& helper = "") const;
 
     // The helper's answer to verifyRelease of the installed envelope.

@@ -1,5 +1,7 @@
 #include "release_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace releasetest {
@@ -12,7 +14,9 @@ Outcome runTool(const std::vector<std::string>& arguments) {
     return testsupport::run({argv});
 }
 
-std::string Release::developmentKey() { return std::string(VELMORA_DEV_KEYS) + "/release-private.pem"; }
+std::string Release::developmentKey() {
+    return std::string(VELMORA_DEV_KEYS) + "/release-private.pem";
+}
 
 Release::Release() {
     write("CSXS/manifest.xml", "<ExtensionManifest/>\n");
@@ -44,20 +48,42 @@ void Release::sign(const std::string& payload, const std::string& key) {
     testsupport::writeFile(envelopePath(), made.out);
 }
 
-Json Release::envelope() const { return Json::parse(testsupport::readFile(envelopePath())); }
+Json Release::envelope() const {
+    return Json::parse(testsupport::readFile(envelopePath()));
+}
 
 void Release::writeEnvelope(const Json& envelope) const {
     testsupport::writeFile(envelopePath(), envelope.dump());
 }
 
-Outcome Release::verify(const std::vector<std::string>& extra) const {
+testsupport::Invocation Release::verifyCall(const std::vector<std::string>& extra) const {
     std::vector<std::string> argv = {VELMORA_VERIFY, envelopePath(), root()};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return testsupport::run({argv});
+    return {argv};
+}
+
+Outcome Release::verify(const std::vector<std::string>& extra) const {
+    return testsupport::run(verifyCall(extra));
 }
 
 std::string failureLine(const std::string& message) {
     return "Release verification failed: invalid(\"" + message + "\")\n";
+}
+
+void expectRejected(const Outcome& outcome, const std::string& message) {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, failureLine(message));
+}
+
+void expectPlatformError(const Outcome& outcome, const std::string& detail) {
+    const std::string prefix = "Release verification failed: ";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find("invalid("), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(detail), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
 }
 
 }  // namespace releasetest

@@ -32,6 +32,8 @@ public:
     Json envelope() const;
     void writeEnvelope(const Json& envelope) const;
 
+    // The verifier's command line for this release, with `extra` arguments.
+    testsupport::Invocation verifyCall(const std::vector<std::string>& extra = {}) const;
     testsupport::Outcome verify(const std::vector<std::string>& extra = {}) const;
 
     static std::string developmentKey();
@@ -46,5 +48,12 @@ testsupport::Outcome runTool(const std::vector<std::string>& arguments);
 
 // The failure line of a Reject with `message`.
 std::string failureLine(const std::string& message);
+
+// Status 1, nothing on standard output and the failure line of a Reject with `message`.
+void expectRejected(const testsupport::Outcome& outcome, const std::string& message);
+
+// Status 1, nothing on standard output and one failure line carrying the platform's
+// description, which holds `detail`.
+void expectPlatformError(const testsupport::Outcome& outcome, const std::string& detail);
 
 }  // namespace releasetest

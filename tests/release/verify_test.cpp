@@ -12,23 +12,6 @@ namespace {
 
 using testsupport::Outcome;
 
-void expectRejected(const Outcome& outcome, const std::string& message) {
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, failureLine(message));
-}
-
-// A platform error: the failure line carries the platform's own description.
-void expectPlatformError(const Outcome& outcome, const std::string& detail) {
-    const std::string prefix = "Release verification failed: ";
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
-    EXPECT_EQ(outcome.err.find("invalid("), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find(detail), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.back(), '\n');
-}
-
 std::string report(const std::string& version, const std::string& helper, int abi,
                    const std::string& channel, int files) {
     return "{\"ok\":true,\"version\":\"" + version + "\",\"helper_version\":\"" + helper +

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +26,35 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::error_code failed;
+    std::filesystem::remove_all(path_, failed);
+    // remove_all holds a descriptor per level; rm removes trees of any depth.
+    if (failed) run({{"rm", "-rf", "--", path_}});
+}
+
+std::string makeFolderChain(const std::string& base, int depth, const std::string& file) {
+    int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string relative;
+    for (int level = 0; level < depth && folder >= 0; ++level) {
+        int child = ::mkdirat(folder, "d", 0755) == 0
+                        ? ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                        : -1;
+        ::close(folder);
+        folder = child;
+        relative += relative.empty() ? "d" : "/d";
+    }
+    if (folder >= 0 && !file.empty()) {
+        int written = ::openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        bool ok = written >= 0 && ::write(written, "x", 1) == 1;
+        if (written >= 0) ::close(written);
+        if (!ok) {
+            ::close(folder);
+            folder = -1;
+        }
+    }
+    if (folder < 0) throw std::system_error(errno, std::generic_category(), "folder chain");
+    ::close(folder);
+    return relative;
 }
 
 void writeFile(const std::string& path, const std::string& content) {
@@ -49,10 +78,25 @@ void pipeOrThrow(int fds[2]) {
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
 }
 
+void redirectOutput(StandardOutput output, int pipeEnd) {
+    if (output == StandardOutput::kClosed) {
+        ::close(1);
+    } else if (output == StandardOutput::kFull) {
+        int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+    } else {
+        ::dup2(pipeEnd, 1);
+    }
+}
+
 [[noreturn]] void execChild(const Invocation& invocation, int in[2], int out[2], int err[2]) {
     ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
+    redirectOutput(invocation.output, out[1]);
     ::dup2(err[1], 2);
+    if (invocation.openFileLimit > 0) {
+        rlimit limit{rlim_t(invocation.openFileLimit), rlim_t(invocation.openFileLimit)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+    }
     for (const auto& [name, value] : invocation.env) {
         if (value.empty()) {
             ::unsetenv(name.c_str());
@@ -62,7 +106,8 @@ void pipeOrThrow(int fds[2]) {
     }
     if (!invocation.cwd.empty() && ::chdir(invocation.cwd.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
-    for (const auto& argument : invocation.argv) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : invocation.argv)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
@@ -115,13 +160,29 @@ Outcome run(const Invocation& invocation) {
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    if (invocation.output != StandardOutput::kCaptured) {
+        // The child's output does not come here; with kReaderGone its pipe now has no reader.
+        ::close(out[0]);
+        out[0] = -1;
+    }
     Outcome outcome;
     exchange(invocation.input, in[1], out[0], err[0], outcome);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.peakKilobytes = usage.ru_maxrss;
     return outcome;
+}
+
+Invocation asUnprivileged(const std::string& owned, Invocation call) {
+    if (run({{"chown", "-R", "65534:65534", owned}}).status != 0) {
+        throw std::runtime_error("cannot hand " + owned + " to the unprivileged user");
+    }
+    call.argv.insert(call.argv.begin(),
+                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return call;
 }
 
 }  // namespace testsupport

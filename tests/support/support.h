@@ -10,7 +10,7 @@ namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,27 +19,48 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
 
-private:
+  private:
     std::string path_;
 };
+
+// Creates `depth` nested folders named "d" under the existing folder `base`, through
+// descriptors, so that the chain may be longer than any path the system accepts; when `file`
+// is not empty, writes a file of that name at the bottom. Returns the bottom folder's path
+// relative to `base`.
+std::string makeFolderChain(const std::string& base, int depth, const std::string& file = "");
 
 // Writes `content` to `path`, creating missing parent folders.
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
+
+// Where the child's standard output goes.
+enum class StandardOutput {
+    kCaptured,   // a pipe read into Outcome::out
+    kClosed,     // no descriptor 1 at all
+    kFull,       // /dev/full: every write fails
+    kReaderGone  // a pipe whose reading end is closed before the child starts
+};
 
 struct Invocation {
     std::vector<std::string> argv;           // argv[0] is the program to run
     std::string input;                       // written to standard input, then closed
     std::map<std::string, std::string> env;  // set (or, when empty, unset) in the child
     std::string cwd;                         // working folder of the child; empty: inherit
+    int openFileLimit = 0;                   // RLIMIT_NOFILE of the child; 0: inherited
+    StandardOutput output = StandardOutput::kCaptured;
 };
 
 struct Outcome {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the child's largest resident set
 };
 
 Outcome run(const Invocation& invocation);
+
+// `call` run as the unprivileged user 65534, to whom the folder `owned` and everything in it
+// are handed first (tests run as root, for whom no permission is ever missing).
+Invocation asUnprivileged(const std::string& owned, Invocation call);
 
 }  // namespace testsupport

@@ -176,6 +176,29 @@ TEST(Ditto, ReportsAWriteErrorOnOneLine) {
     EXPECT_TRUE(fs::is_empty(dir / "dest"));
 }
 
+// An end record whose count reads 0xffff defers to the Zip64 end record's count.
+TEST(Ditto, TakesTheEntryCountFromTheZip64EndRecord) {
+    TempDir dir;
+    std::string zip =
+        zipfixture::zipOf({{"a.txt", kFile, "a"}, {"b.txt", kFile, "b"}}, "zip:zip64=1");
+    std::size_t end = zip.rfind(std::string("PK\5\6", 4));
+    std::size_t zip64End = zip.rfind(std::string("PK\6\6", 4));
+    ASSERT_NE(zip64End, std::string::npos);
+    for (std::size_t at : {end + 8, end + 9, end + 10, end + 11}) zip[at] = '\xff';
+
+    testsupport::writeFile(dir / "zip64.zip", zip);
+    fs::create_directories(dir / "dest");
+    Outcome outcome = ditto({"-x", "-k", dir / "zip64.zip", dir / "dest"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(testsupport::readFile(dir / "dest/b.txt"), "b");
+
+    // Three entries declared, two present.
+    zip[zip64End + 24] = zip[zip64End + 32] = '\3';
+    testsupport::writeFile(dir / "zip64.zip", zip);
+    fs::create_directories(dir / "dest-again");
+    expectOneLineFailure(ditto({"-x", "-k", dir / "zip64.zip", dir / "dest-again"}), "zip64");
+}
+
 TEST(Ditto, ExtractsFilesFoldersAndLinksKeepingOnlyPermissionBits) {
     TempDir dir;
     fs::create_directories(dir / "dest");

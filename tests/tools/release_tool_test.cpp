@@ -135,4 +135,15 @@ TEST(ReleaseTool, RefusesBadInputWithOneLine) {
     EXPECT_EQ(left, std::vector<std::filesystem::path>{dir / "out/taken"});
 }
 
+TEST(ReleaseTool, LayerProgramsAnswerHelpWithTheirUsage) {
+    for (std::string program : {VELMORA_RELEASE_TOOL, VELMORA_CODESIGN_TOOL, VELMORA_DITTO}) {
+        Outcome outcome = testsupport::run({{program, "--help"}});
+        std::string name = std::filesystem::path(program).filename();
+        EXPECT_EQ(outcome.status, 0) << name;
+        EXPECT_EQ(outcome.err, "") << name;
+        EXPECT_EQ(outcome.out.rfind("usage: " + name + " ", 0), 0u) << outcome.out;
+        EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
+    }
+}
+
 }  // namespace

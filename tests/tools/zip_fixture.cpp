@@ -22,12 +22,13 @@ void check(archive* handle, int status) {
 
 }  // namespace
 
-std::string zipOf(const std::vector<Member>& members) {
+std::string zipOf(const std::vector<Member>& members, const std::string& options) {
     std::string bytes;
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(),
                                                                 &archive_write_free);
     check(zip.get(), archive_write_set_format_zip(zip.get()));
     check(zip.get(), archive_write_set_bytes_in_last_block(zip.get(), 1));
+    check(zip.get(), archive_write_set_options(zip.get(), options.c_str()));
     check(zip.get(), archive_write_open(zip.get(), &bytes, nullptr, &append, nullptr));
     for (const Member& member : members) {
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),

@@ -16,8 +16,9 @@ struct Member {
     std::string content;  // a regular file's bytes, or a symbolic link's target
 };
 
-// The bytes of a zip archive holding `members` in order.
-std::string zipOf(const std::vector<Member>& members);
+// The bytes of a zip archive holding `members` in order, written with the zip writer's
+// `options` ("zip:zip64=1", for instance).
+std::string zipOf(const std::vector<Member>& members, const std::string& options = "");
 
 // `zip` with the file type that the central directory records for member `name` replaced by
 // `type`.

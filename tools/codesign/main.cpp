@@ -46,9 +46,14 @@ void run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (arguments == std::vector<std::string>{"--help"}) {
+        std::cout << kUsage << "\n" << std::flush;
+        return std::cout ? 0 : 1;
+    }
     try {
         platform::initCryptoLibrary();
-        run({argv + std::min(argc, 1), argv + argc});
+        run(arguments);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "codesign: " << error.what() << "\n";

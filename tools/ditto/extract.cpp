@@ -42,7 +42,7 @@ struct ArchiveFile {
 // The archive, opened without following a final symbolic link; it must be a regular file,
 // since the zip reader seeks to its central directory.
 ArchiveFile openArchive(const std::string& path) {
-    std::optional<platform::Descriptor> file = platform::openRegularFile(path);
+    auto file = platform::openRegularFile(path);
     if (!file) throw Failure(path + ": not a regular file");
     ArchiveFile archive{path, std::move(*file)};
     struct stat attributes{};
@@ -92,7 +92,8 @@ std::uint64_t zip64EntryCount(const ArchiveFile& archive, const std::string& tai
 // central directory from the recorded offset onwards, so a damaged header drops entries
 // silently: comparing the counts exposes it.
 std::uint64_t declaredEntryCount(const ArchiveFile& archive) {
-    std::size_t tailSize = std::size_t(std::min<std::uint64_t>(archive.size, 0xffff + 22));
+    std::size_t tailSize =
+        std::size_t(std::min<std::uint64_t>(archive.size, 0xffff + kEndRecordBytes));
     std::string tail = readAt(archive, archive.size - tailSize, tailSize);
     for (std::size_t end = tailSize; end >= kEndRecordBytes; --end) {
         std::size_t start = end - kEndRecordBytes;

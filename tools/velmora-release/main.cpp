@@ -20,6 +20,7 @@ constexpr const char* kUsage =
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);
+    if (arguments.size() == 1 && arguments[0] == "--help") return std::string(kUsage) + "\n";
     std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "manifest") return velmora_release::manifestCommand(rest);
     if (arguments[0] == "sign") return velmora_release::signCommand(rest);

@@ -47,7 +47,7 @@ struct SourceFile {
 };
 
 SourceFile openSource(const std::string& path) {
-    std::optional<platform::Descriptor> file = platform::openRegularFile(path);
+    auto file = platform::openRegularFile(path);
     if (!file) throw ToolError(path + ": not a regular file");
     SourceFile source{path, std::move(*file)};
     struct stat attributes{};
