@@ -1,0 +1,126 @@
+#include "installer/app/app.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <exception>
+
+#include "installer/app/texts.h"
+
+namespace installer::app {
+namespace {
+
+QString qt(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+std::function<void()> App::defaultQuit() {
+    return [] { QCoreApplication::quit(); };
+}
+
+App::App(Seams seams, std::function<void()> quit)
+    : seams_(std::move(seams)), quit_(std::move(quit)) {
+    background_.setMaxThreadCount(1);
+}
+
+App::~App() {
+    background_.waitForDone();
+}
+
+void App::launch() {
+    window_ = std::make_unique<InstallerWindow>(WindowActions{
+        [this] { start(); },
+        [this] { showGuide(); },
+        [this] { requestQuit(); },
+        [this] { return shouldTerminate(); },
+    });
+    window_->present();
+}
+
+void App::start() {
+    if (finished_) {
+        requestQuit();
+        return;
+    }
+    std::optional<std::string> refused;
+    try {
+        refused = refusal(seams_);
+    } catch (const std::exception& error) {
+        failed(error.what());
+        return;
+    }
+    if (refused) {
+        showStatus(*refused);
+        return;
+    }
+    button()->setEnabled(false);
+    window_->setCloseButtonEnabled(false);
+    background_.start([this] { installInBackground(); });
+}
+
+// On the background thread: every progress text, then exactly one outcome, each posted to the
+// main thread in that order; nothing here touches a view.
+void App::installInBackground() {
+    Progress progress = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { showStatus(text); }, Qt::QueuedConnection);
+    };
+    std::function<void()> outcome;
+    try {
+        InstallResult result = install(seams_, progress);
+        outcome = [this, result] { succeeded(result); };
+    } catch (const std::exception& error) {
+        outcome = [this, description = std::string(error.what())] { failed(description); };
+    } catch (...) {
+        outcome = [this] { failed(texts::kUnknownFailure); };
+    }
+    QMetaObject::invokeMethod(this, std::move(outcome), Qt::QueuedConnection);
+}
+
+void App::showGuide() {
+    if (std::optional<std::string> guide = guideFile(seams_)) seams_.openFile(*guide);
+}
+
+bool App::shouldTerminate() const {
+    return !window_ || button()->isEnabled();
+}
+
+void App::requestQuit() {
+    if (shouldTerminate()) quit_();
+}
+
+void App::showStatus(const std::string& text) {
+    status()->setText(qt(text));
+}
+
+void App::succeeded(const InstallResult& result) {
+    finished_ = true;
+    button()->setText(QString::fromUtf8(texts::kDone));
+    button()->setEnabled(true);
+    window_->setCloseButtonEnabled(true);
+    showStatus(texts::kInstalled);
+    showAlert(result);
+}
+
+void App::failed(const std::string& description) {
+    showStatus(statusOfFailure(description));
+    button()->setEnabled(true);
+    window_->setCloseButtonEnabled(true);
+}
+
+// A window-modal alert; dismissing it changes nothing else.
+void App::showAlert(const InstallResult& result) {
+    auto* alert = new QMessageBox(window_.get());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setWindowTitle(QString::fromUtf8(texts::kWindowTitle));
+    alert->setText(QString::fromUtf8(texts::kAlertTitle));
+    alert->setInformativeText(qt(alertText(result)));
+    alert->setDefaultButton(
+        alert->addButton(QString::fromUtf8(texts::kAlertButton), QMessageBox::AcceptRole));
+    alert->open();
+}
+
+}  // namespace installer::app

@@ -1,0 +1,61 @@
+// The installer's controller: builds the window, runs the start action with the engine on a
+// background thread, shows progress and the outcome, opens the guide, and holds the one rule
+// for quitting.
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "installer/app/installer_window.h"
+#include "installer/app/start_action.h"
+
+namespace installer::app {
+
+class App : public QObject {
+    Q_OBJECT
+
+  public:
+    // `quit` ends the application; by default the event loop's own quit.
+    explicit App(Seams seams, std::function<void()> quit = defaultQuit());
+    ~App() override;
+
+    // Builds the menu and the window and shows the window in front.
+    void launch();
+
+    // The primary button: quits after a success, otherwise checks for Photoshop and, when
+    // nothing refuses, starts the installation in the background.
+    void start();
+    // The guide button: hands the guide among the resources to the desktop, if it is there.
+    void showGuide();
+    // Whether a request to quit is granted: refused while an installation runs.
+    bool shouldTerminate() const;
+    // Every way of quitting (menu, Ctrl+Q, close button, the button after success) comes here.
+    void requestQuit();
+
+    InstallerWindow* window() const { return window_.get(); }
+    QLabel* status() const { return window_->status(); }
+    InstallerButton* button() const { return window_->button(); }
+    bool finished() const { return finished_; }
+
+  private:
+    static std::function<void()> defaultQuit();
+
+    void installInBackground();
+    void showStatus(const std::string& text);
+    void succeeded(const InstallResult& result);
+    void failed(const std::string& description);
+    void showAlert(const InstallResult& result);
+
+    const Seams seams_;
+    std::function<void()> quit_;
+    std::unique_ptr<InstallerWindow> window_;
+    bool finished_ = false;
+    // Runs the one installation at a time; declared last, so that it is destroyed first and
+    // waits for a running task before anything that task posts to is gone.
+    QThreadPool background_;
+};
+
+}  // namespace installer::app

@@ -1,0 +1,35 @@
+// How the installer's own views look, apart from the events that change their state: each
+// function paints one view of the given size into a painter.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+namespace installer::app {
+
+// The background gradient, top to bottom, with the two separator rules at y = 112 and 558.
+void drawSurface(QPainter& painter, QSize size);
+
+// A rounded panel (corner radius 6) with a 1-pixel border inside its edge.
+void drawCard(QPainter& painter, QSize size, bool tinted);
+
+// A disc filling the size, in the accent colour.
+void drawDot(QPainter& painter, QSize size);
+
+struct ButtonLook {
+    QColor fill;
+    QColor border;
+    QColor title;
+};
+
+// The colours of a button in a state: a disabled button ignores the pointer.
+ButtonLook buttonLook(bool primary, bool enabled, bool hovered);
+
+// A button: its rounded shape (inset 1, radius 5) filled and bordered, the title centred in
+// the semibold 14-pixel system font, and the focus ring (inset 4, radius 3) when focused.
+void drawButton(QPainter& painter, QSize size, const QString& title, const ButtonLook& look,
+                bool focused);
+
+}  // namespace installer::app

@@ -1,0 +1,113 @@
+#include "installer/app/installer_style.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace installer::app {
+namespace {
+
+QColor rgb(double red, double green, double blue, double alpha = 1.0) {
+    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
+                            static_cast<float>(blue), static_cast<float>(alpha));
+}
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+}  // namespace
+
+// Each colour is made once, on first use (thread-safe static initialisation), and never
+// changed afterwards.
+const QColor& InstallerStyle::accent() {
+    static const QColor colour = rgb(0.10, 0.84, 0.73);
+    return colour;
+}
+const QColor& InstallerStyle::muted() {
+    static const QColor colour = rgb(0.56, 0.62, 0.68);
+    return colour;
+}
+const QColor& InstallerStyle::line() {
+    static const QColor colour = rgb(0.20, 0.27, 0.30);
+    return colour;
+}
+const QColor& InstallerStyle::surfaceStart() {
+    static const QColor colour = rgb(0.065, 0.085, 0.1);
+    return colour;
+}
+const QColor& InstallerStyle::surfaceEnd() {
+    static const QColor colour = rgb(0.035, 0.045, 0.055);
+    return colour;
+}
+const QColor& InstallerStyle::tintedCard() {
+    static const QColor colour = rgb(0.06, 0.14, 0.15);
+    return colour;
+}
+const QColor& InstallerStyle::plainCard() {
+    static const QColor colour = rgb(0.08, 0.105, 0.12);
+    return colour;
+}
+const QColor& InstallerStyle::secondaryFill() {
+    static const QColor colour = rgb(0.1, 0.13, 0.15);
+    return colour;
+}
+const QColor& InstallerStyle::primaryTitle() {
+    static const QColor colour = rgb(0.025, 0.09, 0.09);
+    return colour;
+}
+const QColor& InstallerStyle::focusRing() {
+    static const QColor colour = rgb(1, 1, 1, 0.7);
+    return colour;
+}
+const QColor& InstallerStyle::rule() {
+    static const QColor colour = withAlpha(line(), 0.65);
+    return colour;
+}
+const QColor& InstallerStyle::white() {
+    static const QColor colour = rgb(1, 1, 1);
+    return colour;
+}
+
+QFont InstallerStyle::font(int pixelSize, QFont::Weight weight) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont InstallerStyle::monospacedFont(int pixelSize, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QPalette InstallerStyle::darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, surfaceStart());
+    palette.setColor(QPalette::WindowText, white());
+    palette.setColor(QPalette::Base, plainCard());
+    palette.setColor(QPalette::AlternateBase, tintedCard());
+    palette.setColor(QPalette::Text, white());
+    palette.setColor(QPalette::Button, secondaryFill());
+    palette.setColor(QPalette::ButtonText, white());
+    palette.setColor(QPalette::BrightText, white());
+    palette.setColor(QPalette::Highlight, accent());
+    palette.setColor(QPalette::HighlightedText, primaryTitle());
+    palette.setColor(QPalette::ToolTipBase, plainCard());
+    palette.setColor(QPalette::ToolTipText, white());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    palette.setColor(QPalette::Light, secondaryFill().lighter(150));
+    palette.setColor(QPalette::Midlight, secondaryFill().lighter(125));
+    palette.setColor(QPalette::Mid, line());
+    palette.setColor(QPalette::Dark, surfaceEnd());
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, muted());
+    }
+    return palette;
+}
+
+}  // namespace installer::app

@@ -1,0 +1,40 @@
+// The installer window's palette and fonts, in one place. Colours are sRGB; sizes are given
+// in points by the layout and used as pixel sizes, a point being one logical pixel.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace installer::app {
+
+struct InstallerStyle {
+    // Brand colour: second title word, version and step numbers, status line and dot, primary
+    // button fill, hover border.
+    static const QColor& accent();
+    // Secondary texts, disabled button titles.
+    static const QColor& muted();
+    // Borders and separators.
+    static const QColor& line();
+
+    static const QColor& surfaceStart();  // top of the background, and the window's colour
+    static const QColor& surfaceEnd();    // bottom of the background
+    static const QColor& tintedCard();
+    static const QColor& plainCard();
+    static const QColor& secondaryFill();
+    static const QColor& primaryTitle();
+    static const QColor& focusRing();  // white at alpha 0.7
+    static const QColor& rule();       // `line` at alpha 0.65: separators and card borders
+    static const QColor& white();
+
+    // The proportional system font (Inter, which covers Vietnamese, with the desktop's sans
+    // serif as fallback) at a pixel size and weight.
+    static QFont font(int pixelSize, QFont::Weight weight);
+    // The desktop's monospaced system font at a pixel size and weight.
+    static QFont monospacedFont(int pixelSize, QFont::Weight weight);
+
+    // A dark palette for the whole application, whatever the desktop's theme.
+    static QPalette darkPalette();
+};
+
+}  // namespace installer::app

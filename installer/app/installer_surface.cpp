@@ -1,0 +1,14 @@
+#include "installer/app/installer_surface.h"
+
+#include <QPainter>
+
+#include "installer/app/drawing.h"
+
+namespace installer::app {
+
+void InstallerSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawSurface(painter, size());
+}
+
+}  // namespace installer::app

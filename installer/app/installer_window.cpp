@@ -1,0 +1,235 @@
+#include "installer/app/installer_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
+#include <iterator>
+
+#include "installer/app/drawing.h"
+#include "installer/app/installer_card.h"
+#include "installer/app/installer_style.h"
+#include "installer/app/installer_surface.h"
+#include "installer/app/texts.h"
+
+namespace installer::app {
+namespace {
+
+constexpr int kWidth = 700;
+constexpr int kHeight = 620;
+
+// Title bar with the close and minimise buttons, neither resizing nor maximising.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+
+// The accent disc left of the status line.
+class StatusDot : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawDot(painter, size());
+    }
+};
+
+QString qt(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// A label from the factory, given its final font, alignment and frame inside `parent`.
+QLabel* place(QLabel* label, QWidget* parent, const QRect& frame, const QFont& font,
+              Qt::Alignment alignment = Qt::AlignLeft) {
+    label->setParent(parent);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setGeometry(frame);
+    return label;
+}
+
+const QColor& white() {
+    return InstallerStyle::white();
+}
+const QColor& accent() {
+    return InstallerStyle::accent();
+}
+const QColor& muted() {
+    return InstallerStyle::muted();
+}
+
+QFont system(int size, QFont::Weight weight) {
+    return InstallerStyle::font(size, weight);
+}
+
+}  // namespace
+
+QLabel* text(const QString& text, int pixelSize, const QColor& colour) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The platform's text fields draw their text 2 points inside their frame's sides.
+    label->setContentsMargins(2, 0, 2, 0);
+    label->setFont(InstallerStyle::font(pixelSize, QFont::Normal));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+InstallerWindow::InstallerWindow(WindowActions actions)
+    : QWidget(nullptr, kWindowFlags), actions_(std::move(actions)) {
+    addMenu();
+    setWindowTitle(qt(texts::kWindowTitle));
+    setFixedSize(kWidth, kHeight);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, InstallerStyle::surfaceStart());
+    setPalette(palette);
+
+    auto* surface = new InstallerSurface(this);
+    surface->setGeometry(0, 0, kWidth, kHeight);
+    addHeader(surface);
+    addRequirements(surface);
+    addSteps(surface);
+    addStatus(surface);
+    addButtons(surface);
+    addSupport(surface);
+}
+
+// One menu holding "Thoát bộ cài" (Ctrl+Q). Where the desktop has a menu bar of its own the
+// menu goes there; elsewhere the bar stays hidden, and the item is reached through its keys
+// and the window's context menu.
+void InstallerWindow::addMenu() {
+    auto* quit = new QAction(qt(texts::kQuit), this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, [this] { actions_.quit(); });
+    auto* bar = new QMenuBar(this);
+    bar->addMenu(qt(texts::kMenuTitle))->addAction(quit);
+    if (!bar->isNativeMenuBar()) bar->hide();
+    addAction(quit);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void InstallerWindow::addHeader(QWidget* surface) {
+    auto* tile = new InstallerCard(QRect(28, 48, 48, 48), true, surface);
+    place(text(qt(texts::kMonogram), 20, accent()), tile, QRect(0, 11, 48, 28),
+          system(20, QFont::Bold), Qt::AlignHCenter);
+    place(text(qt(texts::kEyebrow), 10, muted()), surface, QRect(92, 40, 380, 16),
+          system(10, QFont::Medium));
+    place(text(qt(texts::kTitleFirst), 30, white()), surface, QRect(90, 60, 150, 39),
+          system(30, QFont::Bold));
+    place(text(qt(texts::kTitleSecond), 30, accent()), surface, QRect(229, 60, 120, 39),
+          system(30, QFont::Bold));
+    auto* chip = new InstallerCard(QRect(510, 57, 162, 29), false, surface);
+    place(text(qt(texts::kVersion), 10, accent()), chip, QRect(0, 7, 162, 16),
+          InstallerStyle::monospacedFont(10, QFont::Medium), Qt::AlignHCenter);
+}
+
+void InstallerWindow::addRequirements(QWidget* surface) {
+    auto* card = new InstallerCard(QRect(28, 132, 644, 66), false, surface);
+    place(text(qt(texts::kRequirementsHeading), 9, muted()), card, QRect(16, 12, 245, 14),
+          system(9, QFont::DemiBold));
+    place(text(qt(texts::kRequirements), 13, white()), card, QRect(16, 32, 360, 20),
+          system(13, QFont::Medium));
+    place(text(qt(texts::kScopeHeading), 9, muted()), card, QRect(391, 12, 237, 14),
+          system(9, QFont::DemiBold));
+    place(text(qt(texts::kScope), 12, muted()), card, QRect(391, 32, 237, 20),
+          system(12, QFont::Normal));
+}
+
+// The steps heading, then one card per step, two to a line.
+void InstallerWindow::addSteps(QWidget* surface) {
+    int count = static_cast<int>(std::size(texts::kSteps));
+    QString heading = qt(texts::kStepsHeadingStart) + ' ' + QString::number(count) + ' ' +
+                      qt(texts::kStepsHeadingEnd);
+    place(text(heading, 17, white()), surface, QRect(28, 216, 420, 25),
+          system(17, QFont::DemiBold));
+    for (int i = 0; i < count; ++i) {
+        const texts::Step& step = texts::kSteps[i];
+        QRect frame(i % 2 == 0 ? 28 : 360, 252 + 82 * (i / 2), 312, 72);
+        auto* card = new InstallerCard(frame, false, surface);
+        place(text(qt(step.number), 12, accent()), card, QRect(14, 14, 27, 20),
+              system(12, QFont::DemiBold));
+        place(text(qt(step.title), 13, white()), card, QRect(52, 11, 246, 22),
+              system(13, QFont::DemiBold));
+        place(text(qt(step.description), 11, muted()), card, QRect(52, 34, 246, 33),
+              system(11, QFont::Normal));
+    }
+}
+
+void InstallerWindow::addStatus(QWidget* surface) {
+    auto* card = new InstallerCard(QRect(28, 430, 644, 52), true, surface);
+    auto* dot = new StatusDot(card);
+    dot->setGeometry(16, 20, 7, 7);
+    status_ = text(qt(texts::kReady), 12, accent());
+    status_->setParent(card);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setGeometry(36, 9, 592, 38);
+}
+
+// The primary button answers Return and Enter while it is enabled; the guide button has no key.
+void InstallerWindow::addButtons(QWidget* surface) {
+    button_ = new InstallerButton(qt(texts::kInstall), surface);
+    button_->setPrimary(true);
+    button_->setGeometry(28, 496, 352, 44);
+    connect(button_, &QAbstractButton::clicked, this, [this] { actions_.start(); });
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button_, &QAbstractButton::click);
+    }
+    guide_ = new InstallerButton(qt(texts::kGuide), surface);
+    guide_->setGeometry(392, 496, 280, 44);
+    connect(guide_, &QAbstractButton::clicked, this, [this] { actions_.showGuide(); });
+}
+
+void InstallerWindow::addSupport(QWidget* surface) {
+    place(text(qt(texts::kSupportHeading), 10, muted()), surface, QRect(28, 578, 155, 17),
+          system(10, QFont::DemiBold));
+    place(text(qt(texts::kSupportContact), 12, muted()), surface, QRect(224, 574, 448, 23),
+          system(12, QFont::Medium), Qt::AlignRight);
+}
+
+// A shown window changes its hint in place through its platform window; changing the
+// widget's own flags would hide and re-create it.
+void InstallerWindow::setCloseButtonEnabled(bool enabled) {
+    if (QWindow* native = windowHandle()) {
+        native->setFlag(Qt::WindowCloseButtonHint, enabled);
+    } else {
+        setWindowFlag(Qt::WindowCloseButtonHint, enabled);
+    }
+}
+
+bool InstallerWindow::closeButtonEnabled() const {
+    if (QWindow* native = windowHandle()) return native->flags() & Qt::WindowCloseButtonHint;
+    return windowFlags() & Qt::WindowCloseButtonHint;
+}
+
+void InstallerWindow::present() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect available = screen->availableGeometry();
+        move(available.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// A close request is refused whenever the controller refuses to quit, whatever the window
+// manager did with the close button; an accepted one ends the application.
+void InstallerWindow::closeEvent(QCloseEvent* event) {
+    if (!actions_.mayClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    actions_.quit();
+}
+
+}  // namespace installer::app

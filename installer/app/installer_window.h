@@ -1,0 +1,60 @@
+// The installer's one window, 700 x 620, laid out with fixed frames: header, requirements,
+// the steps, the status card, the two buttons and the support footer. It only shows state;
+// its buttons, its close button and its keys go to the controller.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+#include "installer/app/installer_button.h"
+
+namespace installer::app {
+
+// What the window's controls ask of the controller.
+struct WindowActions {
+    std::function<void()> start;      // the primary button, Return and Enter
+    std::function<void()> showGuide;  // the guide button
+    std::function<void()> quit;       // the menu's "Thoát bộ cài" and Ctrl+Q
+    std::function<bool()> mayClose;   // whether the window's close button may close it
+};
+
+class InstallerWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit InstallerWindow(WindowActions actions);
+
+    QLabel* status() const { return status_; }
+    InstallerButton* button() const { return button_; }
+    InstallerButton* guideButton() const { return guide_; }
+
+    // Offers or withholds the close button, as far as the window manager follows the hint.
+    void setCloseButtonEnabled(bool enabled);
+    bool closeButtonEnabled() const;
+
+    // Centres the window on its screen, shows it in front and activates it.
+    void present();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void addMenu();
+    void addHeader(QWidget* surface);
+    void addRequirements(QWidget* surface);
+    void addSteps(QWidget* surface);
+    void addStatus(QWidget* surface);
+    void addButtons(QWidget* surface);
+    void addSupport(QWidget* surface);
+
+    WindowActions actions_;
+    QLabel* status_ = nullptr;
+    InstallerButton* button_ = nullptr;
+    InstallerButton* guide_ = nullptr;
+};
+
+// A new wrapping label of `text` in the regular system font of `pixelSize`, in `colour`.
+QLabel* text(const QString& text, int pixelSize, const QColor& colour);
+
+}  // namespace installer::app

@@ -1,0 +1,57 @@
+#include "installer/app/photoshop.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/app_bundle.h"
+#include "platform/package_walk.h"
+
+namespace installer::app {
+namespace {
+
+// "photoshop" is ASCII, and no other character lower-cases into an ASCII letter of it, so
+// lower-casing ASCII letters alone finds it in any letter case.
+bool namesPhotoshop(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    });
+    return text.find("photoshop") != std::string::npos;
+}
+
+bool isApplication(std::string_view name) {
+    return name.size() > 4 && name.substr(name.size() - 4) == ".app";
+}
+
+bool isPhotoshop2026(const std::string& bundle) {
+    std::optional<platform::BundleInfo> info;
+    try {
+        info = platform::readBundleInfo(bundle);
+    } catch (const std::system_error&) {
+        return false;  // no readable Info.plist: not a bundle that can be opened
+    }
+    return info && namesPhotoshop(info->identifier) && info->shortVersion.rfind("27.", 0) == 0;
+}
+
+}  // namespace
+
+bool photoshopRunning(const std::vector<platform::RunningProcess>& processes) {
+    return std::any_of(processes.begin(), processes.end(), [](const platform::RunningProcess& p) {
+        return namesPhotoshop(p.executable) || namesPhotoshop(p.name);
+    });
+}
+
+bool photoshop2026Installed(const std::vector<std::string>& roots) {
+    bool found = false;
+    for (const std::string& root : roots) {
+        platform::walkSkippingPackages(root, [&](const platform::PackageWalkEntry& entry) {
+            if (entry.folder && isApplication(entry.name) && isPhotoshop2026(entry.path)) {
+                found = true;
+            }
+        });
+    }
+    return found;
+}
+
+}  // namespace installer::app

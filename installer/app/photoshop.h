@@ -1,0 +1,23 @@
+// The two questions asked about Photoshop before an installation: is one running, and is a
+// Photoshop 2026 (version 27) installed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/processes.h"
+
+namespace installer::app {
+
+// True when a process's executable path, or else its name, contains "photoshop" in any
+// letter case.
+bool photoshopRunning(const std::vector<platform::RunningProcess>& processes);
+
+// True when an application bundle ("NAME.app", a folder) under one of `roots` has a bundle
+// identifier containing "photoshop" in any letter case and a short version beginning with
+// "27.". Each root is listed recursively, skipping hidden entries and never entering a
+// package; a root that cannot be opened is passed over, and so is a bundle whose Info.plist
+// cannot be read. Every bundle of every root is looked at.
+bool photoshop2026Installed(const std::vector<std::string>& roots);
+
+}  // namespace installer::app

@@ -1,0 +1,90 @@
+#include "installer/app/start_action.h"
+
+#include <sys/stat.h>
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <system_error>
+
+#include "installer/app/photoshop.h"
+#include "installer/app/texts.h"
+#include "installer/engine/install_failure.h"
+#include "platform/app_bundle.h"
+#include "platform/files.h"
+#include "platform/home_folder.h"
+#include "platform/unicode.h"
+
+namespace installer::app {
+namespace {
+
+constexpr std::size_t kStatusCharacters = 240;
+
+bool isFolder(const std::string& path) {
+    try {
+        return S_ISDIR(platform::statNoFollow(path).st_mode);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool isRegularFile(const std::string& path) {
+    try {
+        return S_ISREG(platform::statNoFollow(path).st_mode);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Seams systemSeams(EngineCall install) {
+    Seams seams;
+    seams.home = [] { return platform::homeFolder(); };
+    seams.searchRoots = [](const std::string& home) {
+        return std::vector<std::string>{"/Applications", platform::joinPath(home, "Applications")};
+    };
+    seams.runningProcesses = [] { return platform::currentUserProcesses(); };
+    seams.resources = [] { return platform::mainBundleResources(); };
+    seams.install = std::move(install);
+    seams.openFile = [](const std::string& file) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    };
+    return seams;
+}
+
+std::optional<std::string> refusal(const Seams& seams) {
+    if (photoshopRunning(seams.runningProcesses())) return texts::kPhotoshopRunning;
+    if (!photoshop2026Installed(seams.searchRoots(seams.home()))) return texts::kPhotoshopMissing;
+    return std::nullopt;
+}
+
+InstallResult install(const Seams& seams, const Progress& progress) {
+    std::optional<std::string> resources = seams.resources();
+    if (!resources || !isFolder(*resources)) reject(texts::kResourcesMissing);
+    return seams.install(*resources, seams.home(), progress);
+}
+
+std::optional<std::string> guideFile(const Seams& seams) {
+    std::optional<std::string> resources = seams.resources();
+    if (!resources) return std::nullopt;
+    std::string guide = platform::joinPath(*resources, texts::kGuideFile);
+    if (!isRegularFile(guide)) return std::nullopt;
+    return guide;
+}
+
+std::string alertText(const InstallResult& result) {
+    std::string text = texts::kAlertText;
+    if (result.backup) text += texts::kAlertBackup;
+    return text;
+}
+
+std::string statusOfFailure(std::string_view description) {
+    std::optional<std::string> cut = platform::firstCharacters(description, kStatusCharacters);
+    if (cut) return *cut;
+    QByteArray bytes(description.data(), static_cast<qsizetype>(description.size()));
+    std::string valid = QString::fromUtf8(bytes).toStdString();
+    return platform::firstCharacters(valid, kStatusCharacters).value_or(valid);
+}
+
+}  // namespace installer::app

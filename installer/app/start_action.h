@@ -1,0 +1,60 @@
+// What pressing the install button does, apart from any window: the checks on Photoshop, then
+// the engine on the bundle's resources and the user's home folder. The window and the
+// unattended mode both run it; each shows its outcome in its own way.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/engine/installer.h"
+#include "platform/processes.h"
+
+namespace installer::app {
+
+// The engine's install(resources, home, progress).
+using EngineCall = std::function<InstallResult(const std::string& resources,
+                                               const std::string& home, const Progress&)>;
+
+// Everything the start action and the guide reach outside the program; `systemSeams` gives
+// the real ones, and tests replace single members.
+struct Seams {
+    std::function<std::string()> home;
+    // The folders searched for Photoshop, in order, for the given home folder.
+    std::function<std::vector<std::string>(const std::string& home)> searchRoots;
+    std::function<std::vector<platform::RunningProcess>()> runningProcesses;
+    // The bundle's resources folder; nullopt when it cannot be told.
+    std::function<std::optional<std::string>()> resources;
+    EngineCall install;
+    // Hands a local file to the desktop's handler for its type.
+    std::function<void(const std::string& file)> openFile;
+};
+
+// The platform's home folder, "/Applications" and "~/Applications", the current user's
+// processes, the resources beside the running program, the desktop's file opener, and the
+// given engine call.
+Seams systemSeams(EngineCall install);
+
+// The sentence that refuses an installation before it starts (Photoshop running, then no
+// Photoshop 2026 installed), or nullopt when the engine may run. Platform errors (of the
+// process list, of the home folder) propagate.
+std::optional<std::string> refusal(const Seams& seams);
+
+// Runs the engine once on the resources and the home folder, passing its progress texts on.
+// A missing resources folder raises InstallFailure; the engine's failures propagate.
+InstallResult install(const Seams& seams, const Progress& progress);
+
+// The guide file among the resources, when it is there as a regular file.
+std::optional<std::string> guideFile(const Seams& seams);
+
+// The success alert's informative text: the way to the panel, then the backup sentence on a
+// line of its own when an earlier installation was backed up.
+std::string alertText(const InstallResult& result);
+
+// A failure's description as the status line shows it: its first 240 user-perceived
+// characters (bytes that are not UTF-8 are shown as replacement characters).
+std::string statusOfFailure(std::string_view description);
+
+}  // namespace installer::app

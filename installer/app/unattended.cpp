@@ -1,0 +1,36 @@
+#include "installer/app/unattended.h"
+
+#include <exception>
+#include <string>
+
+#include "installer/app/texts.h"
+#include "platform/standard_streams.h"
+
+namespace installer::app {
+namespace {
+
+void printLine(const std::string& text) {
+    platform::writeStandardOutput(text + "\n");
+}
+
+int refuse(const std::string& description) {
+    platform::writeStandardError(description + "\n");
+    return 1;
+}
+
+}  // namespace
+
+int runUnattended(const Seams& seams) {
+    try {
+        if (std::optional<std::string> refused = refusal(seams)) return refuse(*refused);
+        InstallResult result = install(seams, printLine);
+        printLine(texts::kInstalled);
+        printLine(texts::kAlertTitle);
+        printLine(alertText(result));
+        return 0;
+    } catch (const std::exception& error) {
+        return refuse(error.what());
+    }
+}
+
+}  // namespace installer::app
