@@ -1,6 +1,6 @@
 #include "installer/app/app.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <exception>
@@ -17,7 +17,7 @@ QString qt(const std::string& utf8) {
 }  // namespace
 
 std::function<void()> App::defaultQuit() {
-    return [] { QCoreApplication::quit(); };
+    return [] { QApplication::quit(); };
 }
 
 App::App(Seams seams, std::function<void()> quit)
@@ -118,8 +118,17 @@ void App::showAlert(const InstallResult& result) {
     alert->setWindowTitle(QString::fromUtf8(texts::kWindowTitle));
     alert->setText(QString::fromUtf8(texts::kAlertTitle));
     alert->setInformativeText(qt(alertText(result)));
+    alert->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    // The title in semibold over the wrapped way to the panel, at the width of a sheet.
+    alert->setStyleSheet(
+        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
+                       "QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
     alert->setDefaultButton(
         alert->addButton(QString::fromUtf8(texts::kAlertButton), QMessageBox::AcceptRole));
+    // Quitting stays possible while the alert is up, and its end gives the keys back to the
+    // window, so that Return reaches "Hoàn tất".
+    alert->addAction(window_->quitAction());
+    connect(alert, &QDialog::finished, window_.get(), &QWidget::activateWindow);
     alert->open();
 }
 

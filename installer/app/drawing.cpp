@@ -66,6 +66,13 @@ void drawDot(QPainter& painter, QSize size) {
     painter.drawEllipse(QRectF(QPointF(0, 0), size));
 }
 
+void drawLogo(QPainter& painter, QSize size, const QString& monogram) {
+    drawCard(painter, size, true);
+    painter.setFont(InstallerStyle::font(size.height() * 20 / 48, QFont::Bold));
+    painter.setPen(InstallerStyle::accent());
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, monogram);
+}
+
 ButtonLook buttonLook(bool primary, bool enabled, bool hovered) {
     const QColor& base = primary ? InstallerStyle::accent() : InstallerStyle::secondaryFill();
     if (!enabled) return {withAlpha(base, 0.35f), InstallerStyle::line(), InstallerStyle::muted()};

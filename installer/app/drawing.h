@@ -18,6 +18,9 @@ void drawCard(QPainter& painter, QSize size, bool tinted);
 // A disc filling the size, in the accent colour.
 void drawDot(QPainter& painter, QSize size);
 
+// The application's icon: the tinted logo tile with the monogram, filling the size.
+void drawLogo(QPainter& painter, QSize size, const QString& monogram);
+
 struct ButtonLook {
     QColor fill;
     QColor border;

@@ -1,7 +1,14 @@
 #include "installer/app/installer_style.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
+
+#include "installer/app/drawing.h"
+#include "installer/app/texts.h"
 
 namespace installer::app {
 namespace {
@@ -108,6 +115,18 @@ QPalette InstallerStyle::darkPalette() {
         palette.setColor(QPalette::Disabled, role, muted());
     }
     return palette;
+}
+
+void InstallerStyle::apply() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(darkPalette());
+    QApplication::setFont(font(13, QFont::Normal));
+    QPixmap icon(128, 128);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    drawLogo(painter, icon.size(), QString::fromUtf8(texts::kMonogram));
+    painter.end();
+    QApplication::setWindowIcon(QIcon(icon));
 }
 
 }  // namespace installer::app

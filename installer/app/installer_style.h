@@ -35,6 +35,10 @@ struct InstallerStyle {
 
     // A dark palette for the whole application, whatever the desktop's theme.
     static QPalette darkPalette();
+
+    // Gives the application its look: the platform-neutral Fusion style with the dark palette,
+    // the system font above as its default font, and the logo tile as its icon.
+    static void apply();
 };
 
 }  // namespace installer::app

@@ -106,14 +106,15 @@ InstallerWindow::InstallerWindow(WindowActions actions)
 // menu goes there; elsewhere the bar stays hidden, and the item is reached through its keys
 // and the window's context menu.
 void InstallerWindow::addMenu() {
-    auto* quit = new QAction(qt(texts::kQuit), this);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcutContext(Qt::WindowShortcut);
-    connect(quit, &QAction::triggered, this, [this] { actions_.quit(); });
+    quit_ = new QAction(qt(texts::kQuit), this);
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Application-wide, as a menu item is: it also works while the success alert is up.
+    quit_->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit_, &QAction::triggered, this, [this] { actions_.quit(); });
     auto* bar = new QMenuBar(this);
-    bar->addMenu(qt(texts::kMenuTitle))->addAction(quit);
+    bar->addMenu(qt(texts::kMenuTitle))->addAction(quit_);
     if (!bar->isNativeMenuBar()) bar->hide();
-    addAction(quit);
+    addAction(quit_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -216,6 +217,9 @@ void InstallerWindow::present() {
         QRect available = screen->availableGeometry();
         move(available.center() - QPoint(kWidth / 2, kHeight / 2));
     }
+    // The window keeps the keyboard focus itself, so that no button shows its focus ring
+    // before the user moves the focus with Tab.
+    setFocus(Qt::ActiveWindowFocusReason);
     show();
     raise();
     activateWindow();

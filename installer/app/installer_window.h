@@ -3,6 +3,7 @@
 // its buttons, its close button and its keys go to the controller.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,8 @@ class InstallerWindow : public QWidget {
     QLabel* status() const { return status_; }
     InstallerButton* button() const { return button_; }
     InstallerButton* guideButton() const { return guide_; }
+    // The menu's "Thoát bộ cài"; windows shown over this one take it too.
+    QAction* quitAction() const { return quit_; }
 
     // Offers or withholds the close button, as far as the window manager follows the hint.
     void setCloseButtonEnabled(bool enabled);
@@ -52,6 +55,7 @@ class InstallerWindow : public QWidget {
     QLabel* status_ = nullptr;
     InstallerButton* button_ = nullptr;
     InstallerButton* guide_ = nullptr;
+    QAction* quit_ = nullptr;
 };
 
 // A new wrapping label of `text` in the regular system font of `pixelSize`, in `colour`.

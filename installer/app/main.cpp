@@ -1,7 +1,6 @@
 // velmora-installer: the installer window, or with --unattended the same installation without
 // any window or display.
 #include <QApplication>
-#include <QFont>
 #include <cstring>
 
 #include "installer/app/app.h"
@@ -28,9 +27,7 @@ installer::app::Seams shippedSeams() {
 
 int runWindow(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(installer::app::InstallerStyle::darkPalette());
-    QApplication::setFont(installer::app::InstallerStyle::font(13, QFont::Normal));
+    installer::app::InstallerStyle::apply();
     installer::app::App app(shippedSeams());
     app.launch();
     return QApplication::exec();

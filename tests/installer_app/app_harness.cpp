@@ -1,0 +1,83 @@
+#include "app_harness.h"
+
+#include <QtTest/QtTest>
+#include <filesystem>
+
+#include "bundle_fixture.h"
+#include "installer/engine/install_failure.h"
+
+namespace testsupport {
+
+installer::app::EngineCall ScriptedEngine::call() {
+    return [this](const std::string&, const std::string&, const installer::Progress& report) {
+        {
+            std::lock_guard lock(mutex_);
+            ++calls_;
+        }
+        for (const std::string& text : progress) report(text);
+        if (holdAtEnd) {
+            std::unique_lock lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+        if (failure) throw installer::InstallFailure(*failure);
+        return result;
+    };
+}
+
+void ScriptedEngine::waitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+}
+
+void ScriptedEngine::release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+}
+
+int ScriptedEngine::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+AppHarness::AppHarness(bool photoshopInstalled) {
+    std::filesystem::create_directories(top_ / "Applications");
+    std::filesystem::create_directories(top_ / "home/Applications");
+    if (photoshopInstalled) {
+        writeBundle(top_ / "home/Applications", {"Adobe Photoshop 2026/Adobe Photoshop 2026.app",
+                                                 "com.adobe.Photoshop", "27.0"});
+    }
+    std::filesystem::create_directories(resources());
+}
+
+AppHarness::~AppHarness() {
+    engine.release();
+    app_.reset();
+}
+
+installer::app::Seams AppHarness::seams() {
+    installer::app::Seams seams;
+    seams.home = [this] { return top_ / "home"; };
+    seams.searchRoots = [this](const std::string& home) {
+        return std::vector<std::string>{top_ / "Applications", home + "/Applications"};
+    };
+    seams.runningProcesses = [this] { return processes; };
+    seams.resources = [this]() -> std::optional<std::string> {
+        if (!resourcesPresent) return std::nullopt;
+        return resources();
+    };
+    seams.install = engine.call();
+    seams.openFile = [this](const std::string& file) { opened.push_back(file); };
+    return seams;
+}
+
+installer::app::App& AppHarness::launch() {
+    app_ = std::make_unique<installer::app::App>(seams(), [this] { ++quits; });
+    app_->launch();
+    if (!QTest::qWaitForWindowActive(app_->window())) qFatal("the window did not become active");
+    return *app_;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,302 @@
+// The installer's controller through its window: the states of one installation, what each
+// lets the user do, the order in which texts reach the status line, the success alert and
+// the guide.
+#include <QMessageBox>
+#include <QtTest/QtTest>
+
+#include "app_harness.h"
+#include "installer/app/installer_style.h"
+
+using installer::app::App;
+using testsupport::AppHarness;
+
+namespace {
+
+const QString kReady = QStringLiteral("Sẵn sàng cài đặt.");
+const QString kInstall = QStringLiteral("Cài Velmora Panel");
+const QString kDone = QStringLiteral("Hoàn tất");
+
+enum class Situation {
+    kReady,
+    kPhotoshopRunning,
+    kPhotoshopRunningByName,
+    kNoPhotoshop,
+    kInstalling,
+    kInstalled,
+    kFailed,
+    kNoResources,
+};
+
+// 300 letters, each "a" with a combining acute accent: 600 code points.
+std::string longFailure() {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "a\xCC\x81";
+    return text;
+}
+
+QString firstLetters(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += QStringLiteral("a\u0301");
+    return text;
+}
+
+void pressStart(App& app) {
+    QTest::keyClick(app.window(), Qt::Key_Return);
+}
+
+// Brings the harness into `situation` by pressing Return, as a user would.
+void reach(AppHarness& harness, Situation situation) {
+    App& app = harness.app();
+    switch (situation) {
+        case Situation::kReady:
+            return;
+        case Situation::kPhotoshopRunning:
+            harness.processes = {{7,
+                                  "/Applications/Adobe Photoshop 2026/Adobe Photoshop "
+                                  "2026.app/Contents/MacOS/Adobe Photoshop 2026",
+                                  "Adobe Photosho"}};
+            break;
+        case Situation::kPhotoshopRunningByName:
+            harness.processes = {{7, "", "PhotoShop"}};
+            break;
+        case Situation::kNoPhotoshop:
+            break;
+        case Situation::kInstalling:
+            harness.engine.progress = {"Đang kiểm tra bộ cài…"};
+            harness.engine.holdAtEnd = true;
+            pressStart(app);
+            harness.engine.waitUntilHeld();
+            QTRY_COMPARE(app.status()->text(), QStringLiteral("Đang kiểm tra bộ cài…"));
+            return;
+        case Situation::kInstalled:
+            pressStart(app);
+            QTRY_VERIFY(app.finished());
+            return;
+        case Situation::kFailed:
+            harness.engine.failure = longFailure();
+            pressStart(app);
+            QTRY_VERIFY(app.button()->isEnabled());
+            return;
+        case Situation::kNoResources:
+            harness.resourcesPresent = false;
+            pressStart(app);
+            QTRY_VERIFY(app.button()->isEnabled());
+            return;
+    }
+    pressStart(app);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Situation)
+
+class ControllerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void states_data();
+    void states();
+    void returnAfterSuccessQuits();
+    void successAlert_data();
+    void successAlert();
+    void progressReachesTheStatusLineInOrder();
+    void aRefusedStartCanBeRepeated();
+    void guide();
+};
+
+void ControllerTest::states_data() {
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<bool>("photoshopInstalled");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("enabled");  // the primary button and the close button
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("engineCalls");
+
+    const QString running =
+        QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
+    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << 0;
+    QTest::newRow("refused: Photoshop running")
+        << Situation::kPhotoshopRunning << true << kInstall << true << running << 0;
+    QTest::newRow("refused: Photoshop running, known by its name")
+        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << 0;
+    QTest::newRow("refused: no Photoshop 2026")
+        << Situation::kNoPhotoshop << false << kInstall << true
+        << QStringLiteral(
+               "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
+               "hoặc liên hệ Velmora.")
+        << 0;
+    QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
+                                << QStringLiteral("Đang kiểm tra bộ cài…") << 1;
+    QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
+                               << QStringLiteral("Cài đặt thành công.") << 1;
+    QTest::newRow("failed, the description cut to 240 characters")
+        << Situation::kFailed << true << kInstall << true << firstLetters(240) << 1;
+    QTest::newRow("failed: no resources folder")
+        << Situation::kNoResources << true << kInstall << true
+        << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.")
+        << 0;
+}
+
+// In each state: the button, the close button, the status line, and whether the menu's quit
+// item, Ctrl+Q, the close button and Return are honoured.
+void ControllerTest::states() {
+    QFETCH(Situation, situation);
+    QFETCH(bool, photoshopInstalled);
+    QFETCH(QString, title);
+    QFETCH(bool, enabled);
+    QFETCH(QString, status);
+    QFETCH(int, engineCalls);
+
+    AppHarness harness(photoshopInstalled);
+    App& app = harness.launch();
+    reach(harness, situation);
+    QTest::qWait(50);  // anything still travelling from the background arrives
+
+    QCOMPARE(app.button()->text(), title);
+    QCOMPARE(app.button()->isEnabled(), enabled);
+    QCOMPARE(app.window()->closeButtonEnabled(), enabled);
+    QCOMPARE(app.status()->text(), status);
+    QCOMPARE(harness.engine.calls(), engineCalls);
+    QCOMPARE(app.shouldTerminate(), enabled);
+
+    QTest::keyClick(app.window(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(harness.quits, enabled ? 1 : 0);
+    QCloseEvent close;
+    QApplication::sendEvent(app.window(), &close);
+    QCOMPARE(close.isAccepted(), enabled);
+    QCOMPARE(harness.quits, enabled ? 2 : 0);
+
+    if (situation == Situation::kInstalling) {
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTest::keyClick(app.window(), Qt::Key_Enter);
+        QTest::qWait(50);
+        QCOMPARE(harness.engine.calls(), 1);  // the disabled button ignores both keys
+        harness.engine.release();
+        QTRY_VERIFY(app.button()->isEnabled());
+        QCOMPARE(app.window()->closeButtonEnabled(), true);
+    }
+}
+
+// After a success the alert takes Return; once it is dismissed, Return quits, with no second
+// installation.
+void ControllerTest::returnAfterSuccessQuits() {
+    AppHarness harness;
+    App& app = harness.launch();
+    pressStart(app);
+    QTRY_VERIFY(app.finished());
+    auto* alert = app.window()->findChild<QMessageBox*>();
+    QVERIFY(alert);
+    QTest::keyClick(alert, Qt::Key_Return);
+    QTRY_VERIFY(!app.window()->findChild<QMessageBox*>());
+    QCOMPARE(harness.quits, 0);
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QTest::keyClick(app.window(), Qt::Key_Enter);
+    QCOMPARE(harness.quits, 1);
+    QCOMPARE(harness.engine.calls(), 1);
+}
+
+void ControllerTest::successAlert_data() {
+    QTest::addColumn<bool>("upgrade");
+    QTest::addColumn<QString>("text");
+    const QString way =
+        QStringLiteral("Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.");
+    QTest::newRow("first installation") << false << way;
+    QTest::newRow("upgrade with a backup")
+        << true << way + QStringLiteral("\nBản cũ đã được sao lưu an toàn.");
+}
+
+void ControllerTest::successAlert() {
+    QFETCH(bool, upgrade);
+    QFETCH(QString, text);
+    AppHarness harness;
+    if (upgrade) harness.engine.result.backup = "/home/Library/Backups/VelmoraPanel-1";
+    App& app = harness.launch();
+    pressStart(app);
+    QTRY_VERIFY(app.finished());
+    auto* alert = app.window()->findChild<QMessageBox*>();
+    QVERIFY(alert);
+    QCOMPARE(alert->windowModality(), Qt::WindowModal);
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->text(), QStringLiteral("Đã cài Velmora Panel"));
+    QCOMPARE(alert->informativeText(), text);
+    QCOMPARE(alert->buttons().size(), 1);
+    QCOMPARE(alert->buttons().front()->text(), QStringLiteral("Đã hiểu"));
+}
+
+namespace {
+
+// Notes the status line each time a call posted from the background is about to run, so that
+// together with the final text the list holds what every call left on the line.
+class StatusRecorder : public QObject {
+  public:
+    explicit StatusRecorder(App& app) : app_(app) { app.installEventFilter(this); }
+    QStringList shown() const { return seen_.mid(1) << app_.status()->text(); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) seen_ << app_.status()->text();
+        return false;
+    }
+
+  private:
+    App& app_;
+    QStringList seen_;
+};
+
+}  // namespace
+
+// The engine reports quickly, from its own thread; the line shows every text in the
+// engine's order and the outcome last.
+void ControllerTest::progressReachesTheStatusLineInOrder() {
+    AppHarness harness;
+    for (int i = 0; i < 20; ++i) harness.engine.progress.push_back("bước " + std::to_string(i));
+    App& app = harness.launch();
+    StatusRecorder recorder(app);
+    pressStart(app);
+    QTRY_VERIFY(app.finished());
+
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) expected << QStringLiteral("bước %1").arg(i);
+    expected << QStringLiteral("Cài đặt thành công.");
+    QCOMPARE(recorder.shown(), expected);
+}
+
+// A start refused because Photoshop runs goes through once Photoshop has quit.
+void ControllerTest::aRefusedStartCanBeRepeated() {
+    AppHarness harness;
+    harness.processes = {{7, "", "Adobe Photoshop 2026"}};
+    App& app = harness.launch();
+    QTest::mouseClick(app.button(), Qt::LeftButton);
+    QCOMPARE(harness.engine.calls(), 0);
+    harness.processes.clear();
+    QTest::mouseClick(app.button(), Qt::LeftButton);
+    QTRY_VERIFY(app.finished());
+    QCOMPARE(harness.engine.calls(), 1);
+}
+
+// The guide is handed to the desktop when it is among the resources, and nothing happens
+// otherwise; Return never reaches the guide button, even when it has the focus.
+void ControllerTest::guide() {
+    AppHarness harness;
+    App& app = harness.launch();
+    QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
+    QCOMPARE(harness.opened.size(), size_t{0});
+    std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
+    testsupport::writeFile(guide, "<html></html>");
+    QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
+    QCOMPARE(harness.opened, std::vector<std::string>{guide});
+
+    app.window()->guideButton()->setFocus();
+    QTest::keyClick(app.window()->guideButton(), Qt::Key_Return);
+    QTRY_VERIFY(app.finished());
+    QCOMPARE(harness.opened.size(), size_t{1});
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    installer::app::InstallerStyle::apply();
+    ControllerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "controller_test.moc"

@@ -1,0 +1,280 @@
+// The installer window as drawn: pixel colours where the layout fixes them, the fonts that
+// must cover every Vietnamese text, and pictures of the window in its four states.
+#include <QMessageBox>
+#include <QPainter>
+#include <QtTest/QtTest>
+#include <iterator>
+
+#include "app_harness.h"
+#include "installer/app/installer_style.h"
+#include "installer/app/texts.h"
+
+using installer::app::App;
+using installer::app::InstallerStyle;
+using testsupport::AppHarness;
+
+namespace {
+
+constexpr int kTolerance = 3;
+
+QColor over(const QColor& top, const QColor& bottom) {
+    float a = top.alphaF();
+    auto mix = [a](float t, float b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+QColor withAlpha(QColor colour, float alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QColor towardWhite(const QColor& colour) {
+    return over(withAlpha(Qt::white, 0.12f), colour);
+}
+
+// The background at row y: the gradient from the top colour to the bottom one.
+QColor surfaceAt(int y) {
+    float t = (static_cast<float>(y) + 0.5f) / 620;
+    const QColor& top = InstallerStyle::surfaceStart();
+    const QColor& bottom = InstallerStyle::surfaceEnd();
+    auto mix = [t](float a, float b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+QString describe(const QColor& colour) {
+    return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= kTolerance &&
+           std::abs(a.green() - b.green()) <= kTolerance &&
+           std::abs(a.blue() - b.blue()) <= kTolerance;
+}
+
+struct Probe {
+    const char* what;
+    QPoint at;
+    QColor expected;
+};
+
+// Every probe's pixel against its colour; all mismatches are reported together.
+void checkPixels(const QImage& image, const std::vector<Probe>& probes) {
+    QStringList wrong;
+    for (const Probe& probe : probes) {
+        QColor actual = image.pixelColor(probe.at);
+        if (!near(actual, probe.expected)) {
+            wrong << QStringLiteral("%1 at (%2, %3): %4, expected %5")
+                         .arg(QString::fromUtf8(probe.what))
+                         .arg(probe.at.x())
+                         .arg(probe.at.y())
+                         .arg(describe(actual), describe(probe.expected));
+        }
+    }
+    if (!wrong.isEmpty()) QFAIL(qPrintable(wrong.join('\n')));
+}
+
+QImage grab(App& app) {
+    return app.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString picturesFolder() {
+    QString chosen = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    QString folder = chosen.isEmpty() ? QStringLiteral(VELMORA_PICTURES) : chosen;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void hover(QWidget* widget) {
+    QTest::mouseMove(widget, widget->rect().center());
+}
+
+}  // namespace
+
+class RenderingTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void surfaceAndCards();
+    void buttonLooks();
+    void fontsCoverEveryText();
+    void pictures();
+};
+
+// The gradient's ends, the two rules (1 pixel high, 28 pixels in from each side), a plain and
+// a tinted card's border and background, and the status dot.
+void RenderingTest::surfaceAndCards() {
+    AppHarness harness;
+    App& app = harness.launch();
+    QImage image = grab(app);
+    QVERIFY(image.save(picturesFolder() + "/installer-window.png"));
+    QCOMPARE(image.size(), QSize(700, 620));
+
+    const QColor& rule = InstallerStyle::rule();
+    std::vector<Probe> probes{
+        {"gradient top", {5, 0}, surfaceAt(0)},
+        {"gradient bottom", {5, 619}, surfaceAt(619)},
+        {"dot", {47, 453}, InstallerStyle::accent()},
+        {"plain card border", {28, 165}, over(rule, InstallerStyle::plainCard())},
+        {"plain card top border", {300, 132}, over(rule, InstallerStyle::plainCard())},
+        {"plain card background", {600, 192}, InstallerStyle::plainCard()},
+        {"tinted card border", {28, 456}, over(rule, InstallerStyle::tintedCard())},
+        {"tinted card background", {660, 456}, InstallerStyle::tintedCard()},
+    };
+    for (int y : {112, 558}) {
+        for (int x : {28, 350, 671}) probes.push_back({"rule", {x, y}, over(rule, surfaceAt(y))});
+        probes.push_back({"left of the rule", {27, y}, surfaceAt(y)});
+        probes.push_back({"right of the rule", {672, y}, surfaceAt(y)});
+        probes.push_back({"above the rule", {350, y - 1}, surfaceAt(y - 1)});
+        probes.push_back({"below the rule", {350, y + 1}, surfaceAt(y + 1)});
+    }
+    checkPixels(image, probes);
+}
+
+// The primary button at rest, hovered, disabled while hovered, and focused; the guide button
+// at rest and hovered. Fill at (20, 22) inside each button, border one pixel in from its left
+// edge, nothing drawn on the edge itself.
+void RenderingTest::buttonLooks() {
+    AppHarness harness;
+    App& app = harness.launch();
+    const QColor& accent = InstallerStyle::accent();
+    const QColor& line = InstallerStyle::line();
+    const QColor& secondary = InstallerStyle::secondaryFill();
+    QColor surface = surfaceAt(518);
+    QPoint fill(48, 518), border(29, 518), edge(28, 518);
+    QPoint guideFill(412, 518), guideBorder(393, 518);
+
+    checkPixels(grab(app), {{"primary fill", fill, accent},
+                            {"primary border", border, line},
+                            {"outside the shape", edge, surface},
+                            {"guide fill", guideFill, secondary},
+                            {"guide border", guideBorder, line}});
+
+    hover(app.window()->guideButton());
+    QTRY_VERIFY(app.window()->guideButton()->hovered());
+    checkPixels(grab(app), {{"hovered guide fill", guideFill, towardWhite(secondary)},
+                            {"hovered guide border", guideBorder, accent},
+                            {"primary fill", fill, accent}});
+
+    hover(app.button());
+    QTRY_VERIFY(app.button()->hovered());
+    QVERIFY(!app.window()->guideButton()->hovered());
+    checkPixels(grab(app), {{"hovered fill", fill, towardWhite(accent)},
+                            {"hovered border", border, accent},
+                            {"guide fill", guideFill, secondary}});
+
+    app.button()->setEnabled(false);
+    checkPixels(grab(app), {{"disabled fill", fill, over(withAlpha(accent, 0.35f), surface)},
+                            {"disabled border", border, line}});
+
+    app.button()->setEnabled(true);
+    QTest::mouseMove(app.window(), QPoint(5, 5));
+    QTRY_VERIFY(!app.button()->hovered());
+    app.button()->setFocus(Qt::TabFocusReason);
+    checkPixels(grab(app), {{"focus ring", {32, 518}, over(InstallerStyle::focusRing(), accent)},
+                            {"inside the ring", {33, 518}, accent},
+                            {"between border and ring", {31, 518}, accent},
+                            {"border", border, line}});
+}
+
+// Every text of the window, the status line and the buttons is drawn by the font it asks for
+// (Inter, or the monospaced system font for the version), and that font holds every
+// character of it: no diacritic falls back to another font or to a missing glyph.
+void RenderingTest::fontsCoverEveryText() {
+    AppHarness harness;
+    App& app = harness.launch();
+    QList<QPair<QFont, QString>> texts;
+    for (QLabel* label : app.window()->findChildren<QLabel*>()) {
+        texts.append({label->font(), label->text()});
+    }
+    QFont status = app.status()->font();
+    for (const char* text :
+         {installer::app::texts::kPhotoshopRunning, installer::app::texts::kPhotoshopMissing,
+          installer::app::texts::kInstalled, installer::app::texts::kResourcesMissing,
+          installer::app::texts::kUnknownFailure}) {
+        texts.append({status, QString::fromUtf8(text)});
+    }
+    QFont title = InstallerStyle::font(14, QFont::DemiBold);
+    for (const char* text : {installer::app::texts::kInstall, installer::app::texts::kDone,
+                             installer::app::texts::kGuide}) {
+        texts.append({title, QString::fromUtf8(text)});
+    }
+    QCOMPARE(texts.size(), 30);
+
+    for (const auto& [font, text] : texts) {
+        QFontInfo used(font);
+        if (font.families().contains(QStringLiteral("Inter"))) {
+            QCOMPARE(used.family(), QStringLiteral("Inter"));
+        } else {
+            QVERIFY2(used.fixedPitch(), qPrintable(text));
+        }
+        QFontMetrics metrics(font);
+        for (char32_t character : text.toUcs4()) {
+            if (QChar::isSpace(character)) continue;
+            QVERIFY2(metrics.inFontUcs4(character),
+                     qPrintable(QStringLiteral("U+%1 in \"%2\"")
+                                    .arg(static_cast<uint>(character), 4, 16, QChar('0'))
+                                    .arg(text)));
+        }
+    }
+}
+
+// installer-ready.png, installer-installing.png, installer-installed.png (with the alert
+// drawn where it stands over the window) and installer-failed.png.
+void RenderingTest::pictures() {
+    QString folder = picturesFolder();
+    {
+        AppHarness harness;
+        QVERIFY(grab(harness.launch()).save(folder + "/installer-ready.png"));
+    }
+    {
+        AppHarness harness;
+        harness.engine.progress = {"Đang kiểm tra bộ cài…", "Đang chuẩn bị Velmora Panel…"};
+        harness.engine.holdAtEnd = true;
+        App& app = harness.launch();
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        harness.engine.waitUntilHeld();
+        QTRY_COMPARE(app.status()->text(), QStringLiteral("Đang chuẩn bị Velmora Panel…"));
+        QVERIFY(grab(app).save(folder + "/installer-installing.png"));
+    }
+    {
+        AppHarness harness;
+        harness.engine.result.backup = "/backup";
+        App& app = harness.launch();
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.finished());
+        auto* alert = app.window()->findChild<QMessageBox*>();
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->isVisible());
+        QPixmap picture = app.window()->grab();
+        QPainter painter(&picture);
+        QPoint at = alert->mapToGlobal(QPoint(0, 0)) - app.window()->mapToGlobal(QPoint(0, 0));
+        QPixmap box = alert->grab();
+        painter.drawPixmap(at, box);
+        painter.setPen(InstallerStyle::line());  // the edge a window manager would draw
+        painter.drawRect(QRect(at, box.size()).adjusted(0, 0, -1, -1));
+        painter.end();
+        QVERIFY(picture.save(folder + "/installer-installed.png"));
+    }
+    {
+        AppHarness harness;
+        harness.engine.progress = {"Đang kiểm tra bộ cài…"};
+        harness.engine.failure = "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.";
+        App& app = harness.launch();
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTRY_COMPARE(
+            app.status()->text(),
+            QStringLiteral("Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora."));
+        QVERIFY(grab(app).save(folder + "/installer-failed.png"));
+    }
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    installer::app::InstallerStyle::apply();
+    RenderingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "rendering_test.moc"

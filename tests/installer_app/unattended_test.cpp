@@ -1,0 +1,111 @@
+// velmora-installer --unattended, end to end: the real program in the bundle the build made,
+// on sandbox home folders, with no display at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bundle_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+const std::string kBundle = VELMORA_INSTALLER_BUNDLE;
+const std::string kProgram = "Contents/MacOS/velmora-installer";
+
+const std::string kProgress =
+    "Đang kiểm tra bộ cài…\n"
+    "Đang chuẩn bị Velmora Panel…\n"
+    "Đang sao lưu bản cũ và cài bản mới…\n";
+const std::string kSuccess =
+    "Cài đặt thành công.\n"
+    "Đã cài Velmora Panel\n"
+    "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.\n";
+const std::string kBackup = "Bản cũ đã được sao lưu an toàn.\n";
+
+// A home folder whose own Applications folder holds a Photoshop 2026 stand-in.
+class SandboxHome {
+  public:
+    explicit SandboxHome(bool withPhotoshop = true) {
+        if (withPhotoshop) {
+            testsupport::writeBundle(
+                home_ / "Applications",
+                {"Adobe Photoshop 2026/Adobe Photoshop 2026.app", "com.adobe.Photoshop", "27.0"});
+        }
+    }
+
+    // The program of `bundle` with --unattended. The Qt platform is forced to X11 with no
+    // display to reach: loading any window-system plugin would end the program.
+    testsupport::Outcome install(const std::string& bundle = kBundle) const {
+        return testsupport::run({.argv = {bundle + "/" + kProgram, "--unattended"},
+                                 .env = {{"HOME", home_.path()},
+                                         {"QT_QPA_PLATFORM", "xcb"},
+                                         {"DISPLAY", ""},
+                                         {"WAYLAND_DISPLAY", ""}}});
+    }
+
+    std::string extensions() const {
+        return home_ / "Library/Application Support/Adobe/CEP/extensions";
+    }
+
+  private:
+    testsupport::TempDir home_;
+};
+
+TEST(Unattended, InstallsThenUpgradesWithABackup) {
+    SandboxHome home;
+    testsupport::Outcome first = home.install();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, kProgress + kSuccess);
+    EXPECT_EQ(first.err, "");
+    EXPECT_TRUE(std::filesystem::is_directory(home.extensions() + "/VelmoraPanel"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.extensions() + "/VelmoraPanel.release.json"));
+
+    testsupport::Outcome second = home.install();
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, kProgress + kSuccess + kBackup);
+}
+
+TEST(Unattended, RefusesWithoutPhotoshop2026) {
+    SandboxHome home(false);
+    testsupport::Outcome outcome = home.install();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước hoặc liên hệ "
+              "Velmora.\n");
+    EXPECT_FALSE(std::filesystem::exists(home.extensions()));
+}
+
+// A copy of the bundle elsewhere uses its own resources: here a payload changed by one byte,
+// which the engine refuses before unpacking anything.
+TEST(Unattended, ACopiedBundleWithATamperedPayloadIsRefused) {
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
+    std::string payload = copy + "/Contents/Resources/payload.zip";
+    testsupport::writeFile(payload, testsupport::readFile(payload) + "x");
+
+    SandboxHome home;
+    testsupport::Outcome outcome = home.install(copy);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
+    EXPECT_EQ(outcome.err, "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.\n");
+    EXPECT_FALSE(std::filesystem::exists(home.extensions() + "/VelmoraPanel"));
+}
+
+// Without its Resources folder the program reports that in a sentence of its own.
+TEST(Unattended, ABundleWithoutResourcesIsRefused) {
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::create_directories(copy + "/Contents/MacOS");
+    std::filesystem::copy_file(kBundle + "/" + kProgram, copy + "/" + kProgram);
+
+    SandboxHome home;
+    testsupport::Outcome outcome = home.install(copy);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.\n");
+}
+
+}  // namespace
