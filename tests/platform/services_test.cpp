@@ -91,14 +91,14 @@ TEST(Processes, OnlyTheCurrentUsersAreListed) {
     }
     std::vector<std::vector<std::string>> commands = {
         {mine, "30"},
-        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", theirs, "30"}};
+        testsupport::asUnprivileged(fs::path(theirs).parent_path(), {{theirs, "30"}}).argv};
     std::vector<pid_t> started;
     for (auto& command : commands) {
         std::vector<char*> argv;
         for (auto& argument : command) argv.push_back(argument.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         started.push_back(pid);
     }
     ::usleep(300'000);  // setpriv has exec'd the program by now
