@@ -134,7 +134,9 @@ class SigpipeBlocked {
 // The child's standard input, output and error as seen from the runner, all non-blocking.
 struct Exchange {
     Exchange(Descriptor in, Descriptor out, Descriptor err, const std::optional<std::string>& text)
-        : input(std::move(in)), output(std::move(out)), errors(std::move(err)),
+        : input(std::move(in)),
+          output(std::move(out)),
+          errors(std::move(err)),
           pending(text.value_or("")) {
         for (const Descriptor* fd : {&input, &output, &errors}) setNonBlocking(*fd);
     }
@@ -241,8 +243,7 @@ ChildOutcome runChild(const ChildProgram& program) {
     in.read = Descriptor();
     out.write = Descriptor();
     err.write = Descriptor();
-    Exchange exchange(std::move(in.write), std::move(out.read), std::move(err.read),
-                      program.input);
+    Exchange exchange(std::move(in.write), std::move(out.read), std::move(err.read), program.input);
     SigpipeBlocked quietPipe;
     exchange.feed();
     while (!child.ended()) {

@@ -68,10 +68,11 @@ TEST(HostileArchive, NothingIsWrittenOutsideTheStagingFolder) {
              damageCentralDirectory(zip);
          }},
     };
+    auto earlier = makeRelease("1.1.6");
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
-        sandbox.installEarlier(*makeRelease("1.1.6"));
+        sandbox.installEarlier(*earlier);
         c.make(sandbox, sandbox.resources() + "/payload.zip");
         Tree before = snapshot(sandbox.extensions());
         try {

@@ -176,16 +176,18 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
                EndsWith("/extension/native/velmora-helper: no intact code signature\n")),
          2,
          [](Sandbox& s, InstallOperations&) {
-             releasetest::Release unsigned_;
-             s.pack(unsigned_);
+             releasetest::Release unsignedHelper;
+             s.pack(unsignedHelper);
              return nullptr;
          }},
     };
+    auto release = makeRelease("1.1.7");
+    auto earlier = makeRelease("1.1.6");
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
-        sandbox.pack(*makeRelease("1.1.7"));
-        sandbox.installEarlier(*makeRelease("1.1.6"));
+        sandbox.pack(*release);
+        sandbox.installEarlier(*earlier);
         InstallOperations operations = InstallOperations::real();
         std::shared_ptr<void> held = c.prepare(sandbox, operations);
         Tree before = snapshot(sandbox.extensions());
@@ -315,11 +317,13 @@ TEST(Install, VerifierReportsMustMatchThisInstaller) {
         {"installed: version a number", good, R"({"ok":true,"version":117})",
          messages::kInstalledUnverified},
     };
+    auto release = makeRelease("1.1.7");
+    auto earlier = makeRelease("1.1.6");
     for (const Reports& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
-        sandbox.pack(*makeRelease("1.1.7"));
-        sandbox.installEarlier(*makeRelease("1.1.6"));
+        sandbox.pack(*release);
+        sandbox.installEarlier(*earlier);
         useStandInVerifier(sandbox, c.staged, c.installed);
         Tree before = snapshot(sandbox.extensions());
         try {

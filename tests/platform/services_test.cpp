@@ -79,6 +79,11 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
     EXPECT_THROW(removeTree(dir / "missing"), std::system_error);
 }
 
+std::string executableOf(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
 // `sleep` started as the test's user and as another, from a path that names the program.
 TEST(Processes, OnlyTheCurrentUsersAreListed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
@@ -91,17 +96,21 @@ TEST(Processes, OnlyTheCurrentUsersAreListed) {
     }
     std::vector<std::vector<std::string>> commands = {
         {mine, "30"},
-        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", theirs, "30"}};
+        testsupport::asUnprivileged(fs::path(theirs).parent_path(), {{theirs, "30"}}).argv};
     std::vector<pid_t> started;
     for (auto& command : commands) {
         std::vector<char*> argv;
         for (auto& argument : command) argv.push_back(argument.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         started.push_back(pid);
     }
-    ::usleep(300'000);  // setpriv has exec'd the program by now
+    // Until setpriv has changed user and started the program, it would be listed as ours.
+    for (int wait = 0; wait < 100 && executableOf(started[1]) != theirs; ++wait) {
+        ::usleep(50'000);
+    }
+    EXPECT_EQ(executableOf(started[1]), theirs);
     bool sawMine = false, sawTheirs = false;
     for (const RunningProcess& process : currentUserProcesses()) {
         if (process.pid == started[0]) {
