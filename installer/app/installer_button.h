@@ -13,7 +13,6 @@ class InstallerButton : public QAbstractButton {
   public:
     InstallerButton(const QString& title, QWidget* parent);
 
-    bool primary() const { return primary_; }
     void setPrimary(bool primary);
     bool hovered() const { return hovered_; }
 

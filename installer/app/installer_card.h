@@ -12,8 +12,6 @@ class InstallerCard : public QWidget {
   public:
     InstallerCard(const QRect& frame, bool tinted, QWidget* parent);
 
-    bool tinted() const { return tinted_; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 
