@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -19,5 +20,18 @@ LockAttempt tryLockExclusive(const Descriptor& file);
 
 // Unlocks, then closes.
 void unlockAndClose(Descriptor& file);
+
+// A lock file whose exclusive lock this process holds; unlocked, then closed, when it goes
+// out of scope. The file itself stays.
+class HeldLock {
+  public:
+    explicit HeldLock(Descriptor file) : file_(std::move(file)) {}
+    ~HeldLock() { unlockAndClose(file_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+  private:
+    Descriptor file_;
+};
 
 }  // namespace platform

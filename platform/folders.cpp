@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 namespace platform {
 namespace {
 
-void createFolder(const std::string& path, mode_t mode) {
+void createFolderIfMissing(const std::string& path, mode_t mode) {
     if (::mkdir(path.c_str(), mode) == 0) return;
     if (errno != EEXIST) throwErrno(path);
     struct stat attributes {};
@@ -26,9 +27,17 @@ void createFolders(const std::string& path, mode_t mode) {
     std::string absolute = standardizePath(path);
     for (std::size_t end = absolute.find('/', 1); end != std::string::npos;
          end = absolute.find('/', end + 1)) {
-        createFolder(absolute.substr(0, end), mode);
+        createFolderIfMissing(absolute.substr(0, end), mode);
     }
-    if (absolute != "/") createFolder(absolute, mode);
+    if (absolute != "/") createFolderIfMissing(absolute, mode);
+}
+
+void createFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0) throwErrno(path);
+    // mkdir applies the umask; the new folder is set to `mode` through a descriptor, so a
+    // link swapped in at its name is never followed.
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder || ::fchmod(folder.get(), mode) != 0) throwErrno(path);
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/unicode.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -42,5 +44,25 @@ std::string nfc(std::string_view utf8) {
     return result;
 }
 
+std::optional<std::string> firstCharacters(std::string_view utf8, std::size_t count) {
+    if (!isValidUtf8(utf8)) return std::nullopt;
+    if (utf8.size() > INT32_MAX) throw std::length_error("text too long to segment");
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) throw std::runtime_error("Unicode segmentation unavailable");
+    // Over UTF-8 text the iterator's boundaries are byte offsets.
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    std::unique_ptr<UText, UText* (*)(UText*)> closer(text, &utext_close);
+    characters->setText(text, status);
+    if (U_FAILURE(status)) throw std::runtime_error("Unicode segmentation failed");
+    std::int32_t end = characters->first();
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        std::int32_t next = characters->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return std::string(utf8.substr(0, static_cast<std::size_t>(end)));
+}
 
 }  // namespace platform

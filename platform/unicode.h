@@ -1,6 +1,9 @@
-// Canonical equivalence of Unicode text, by comparing Normalization Form C.
+// Canonical equivalence of Unicode text, by comparing Normalization Form C; user-perceived
+// characters.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +15,10 @@ std::string nfc(std::string_view utf8);
 
 // True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool isValidUtf8(std::string_view text);
+
+// The first `count` user-perceived characters (extended grapheme clusters, ICU's character
+// break iterator) of UTF-8 text, or all of it when it holds fewer. nullopt when the bytes
+// are not valid UTF-8.
+std::optional<std::string> firstCharacters(std::string_view utf8, std::size_t count);
 
 }  // namespace platform

@@ -1,0 +1,23 @@
+// Running the child programs of an install: the unpacker, the code-signature checker and the
+// packed verifier.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installer {
+
+// Runs the program at the absolute `path` with `arguments` (no shell, no search path) and
+// returns its standard output. `input`, when given, is written to its standard input;
+// otherwise that reads end-of-file at once. Both outputs are drained while it runs.
+// Raises InstallFailure with the time-out message when it runs longer than `seconds`
+// (monotonic clock; the child is then terminated and reaped), and with the checking-failed
+// message followed by the first 800 user-perceived characters of its error output when it
+// exits with another status than 0 or ends by a signal (nothing follows the fixed text when
+// that output is not valid UTF-8). A program that cannot be started raises
+// std::system_error.
+std::string execute(const std::string& path, const std::vector<std::string>& arguments,
+                    const std::optional<std::string>& input = std::nullopt, double seconds = 60);
+
+}  // namespace installer

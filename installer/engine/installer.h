@@ -1,0 +1,39 @@
+// The install transaction: proves the packed release, stages it, backs up the earlier
+// installation, swaps by renames, proves the result in place and rolls back on failure.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "installer/engine/installer_build.h"
+#include "installer/engine/operations.h"
+
+namespace installer {
+
+struct InstallResult {
+    std::optional<std::string> backup;  // the backup folder, when something was backed up
+    std::string installed;              // the installed panel folder
+};
+
+// Receives each progress text once, in order, on the installing thread; may be empty.
+using Progress = std::function<void(const std::string& text)>;
+
+class Installer {
+  public:
+    explicit Installer(InstallerBuild build,
+                       InstallOperations operations = InstallOperations::real())
+        : build_(std::move(build)), operations_(std::move(operations)) {}
+
+    // Installs the release packed in the folder `resources` ("payload.zip" and
+    // "velmora-release-verify") for the user whose home folder is the absolute `home`.
+    // Blocks until done. Raises InstallFailure with the user's message, or a platform error.
+    InstallResult install(const std::string& resources, const std::string& home,
+                          const Progress& progress) const;
+
+  private:
+    InstallerBuild build_;
+    InstallOperations operations_;
+};
+
+}  // namespace installer

@@ -1,0 +1,57 @@
+// Every text the engine shows the user, in Vietnamese, exactly as the installer's window
+// shows it.
+#pragma once
+
+namespace installer::messages {
+
+// Failures.
+// A component of a folder the installer uses is a link, a file or not a folder.
+inline constexpr const char* kUnsafeFolder =
+    "Thư mục cài đặt không an toàn. Liên hệ Velmora để được hỗ trợ.";
+// The lock file cannot be opened, created or locked.
+inline constexpr const char* kLockNotCreated = "Không thể tạo khóa cài đặt.";
+// Another install holds the lock.
+inline constexpr const char* kAnotherInstall =
+    "Một lượt cài đặt khác đang chạy. Hãy chờ lượt đó kết thúc.";
+// 1,200,000,000 free bytes or fewer.
+inline constexpr const char* kNoSpace =
+    "Cần ít nhất 1,2 GB dung lượng trống để cài đặt và sao lưu.";
+// A packed file differs from its pinned digest.
+inline constexpr const char* kTampered =
+    "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.";
+// A child program outlived its time limit.
+inline constexpr const char* kTooLong = "Thao tác quá lâu. Hãy thử lại hoặc liên hệ Velmora.";
+// A child program failed; its error output follows.
+inline constexpr const char* kCheckFailed = "Không thể hoàn tất kiểm tra bộ cài. ";
+// The staged release is not the pinned one.
+inline constexpr const char* kWrongRelease =
+    "Không đúng bản phát hành Velmora dành cho bộ cài này.";
+// A running program's path names Photoshop.
+inline constexpr const char* kPhotoshopRunning =
+    "Photoshop vừa được mở. Hãy lưu ảnh và thoát Photoshop trước khi cài lại.";
+// The installed panel or manifest is a symbolic link.
+inline constexpr const char* kUnsafeInstalledPath =
+    "Đường dẫn bản cũ không an toàn. Chưa thay dữ liệu.";
+// An installed manifest without its panel.
+inline constexpr const char* kPanelMissing =
+    "Bản cũ thiếu thư mục panel. Liên hệ Velmora trước khi cài lại.";
+// The installed release's report is not usable.
+inline constexpr const char* kInstalledUnverified =
+    "Không xác minh được bản cũ; chưa thay dữ liệu.";
+// An installed release of the same version with another helper interface.
+inline constexpr const char* kHelperInterface =
+    "Giao diện trình trợ giúp của bản cũ không tương thích. Chưa thay dữ liệu.";
+// The installed release is newer than this installer's; its version stands between the two.
+inline constexpr const char* kNewerInstalledStart = "Máy đang dùng bản mới hơn ";
+inline constexpr const char* kNewerInstalledEnd =
+    ". Bộ cài không hạ phiên bản; hãy dùng bộ cài mới nhất từ Velmora.";
+// An undo step failed; the backup folder's path follows.
+inline constexpr const char* kManualRestoreStart = "Cài đặt lỗi; cần khôi phục thủ công từ ";
+inline constexpr const char* kManualRestoreEnd = ". Liên hệ Velmora. Không xóa thư mục sao lưu.";
+
+// Progress, in the order the transaction reports it.
+inline constexpr const char* kChecking = "Đang kiểm tra bộ cài…";
+inline constexpr const char* kPreparing = "Đang chuẩn bị Velmora Panel…";
+inline constexpr const char* kSwapping = "Đang sao lưu bản cũ và cài bản mới…";
+
+}  // namespace installer::messages

@@ -1,0 +1,131 @@
+// The swap: re-checks the machine and the installed release, backs the installed release up,
+// moves the new one into place by renames, proves it there, and on failure puts the earlier
+// installation back.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <exception>
+
+#include "installer/engine/ensure_directory.h"
+#include "installer/engine/install_failure.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/transaction.h"
+#include "installer/engine/verifier_report.h"
+#include "platform/files.h"
+#include "platform/utc_stamp.h"
+#include "platform/uuid.h"
+#include "platform/version_order.h"
+
+namespace installer {
+namespace {
+
+// Something is there, following links: a dangling link reads as nothing.
+bool exists(const std::string& path) {
+    struct stat attributes {};
+    return ::stat(path.c_str(), &attributes) == 0;
+}
+
+bool namesPhotoshop(std::string executable) {
+    std::transform(executable.begin(), executable.end(), executable.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return executable.find("photoshop") != std::string::npos;
+}
+
+}  // namespace
+
+void Transaction::refuseWhilePhotoshopRuns() {
+    for (const platform::RunningProcess& process : operations_.runningProcesses()) {
+        if (namesPhotoshop(process.executable)) reject(messages::kPhotoshopRunning);
+    }
+}
+
+void Transaction::refuseLinkedInstallation() {
+    for (const std::string& path : {at_.installedPanel, at_.installedManifest}) {
+        if (exists(path) && S_ISLNK(platform::statNoFollow(path).st_mode)) {
+            reject(messages::kUnsafeInstalledPath);
+        }
+    }
+}
+
+// An installed panel without its manifest is replaced unchecked; an installed release that
+// does not verify, or is newer, blocks the install.
+void Transaction::checkInstalledRelease() {
+    panelPresent_ = exists(at_.installedPanel);
+    manifestPresent_ = exists(at_.installedManifest);
+    if (!manifestPresent_) return;
+    if (!panelPresent_) reject(messages::kPanelMissing);
+    platform::Json report = parseReport(runVerifier(at_.installedManifest, at_.installedPanel));
+    if (!report.is_object() || !isTrue(report, "ok") || !isText(report, "version")) {
+        reject(messages::kInstalledUnverified);
+    }
+    std::weak_ordering order =
+        platform::compareVersions(report["version"].get<std::string>(), build_.releaseVersion);
+    if (order > 0) {
+        reject(messages::kNewerInstalledStart + build_.releaseVersion +
+               messages::kNewerInstalledEnd);
+    }
+    if (order == 0 && !hasInteger(report, "helper_abi", build_.helperAbi)) {
+        reject(messages::kHelperInterface);
+    }
+}
+
+// Named after the time and a UUID, so that two installs in one second never share it;
+// created only when something is to be backed up.
+void Transaction::prepareBackup() {
+    backup_ =
+        platform::joinPath(at_.support, "Backups/" + platform::utcFileStamp(std::time(nullptr)) +
+                                            "-" + platform::randomUuid());
+    if (somethingToBackUp()) ensureDirectory(backup_);
+}
+
+void Transaction::swap() {
+    std::vector<SwapMove> moves;
+    if (panelPresent_) {
+        moves.push_back({at_.installedPanel, platform::joinPath(backup_, "VelmoraPanel"), true});
+    }
+    if (manifestPresent_) {
+        moves.push_back({at_.installedManifest,
+                         platform::joinPath(backup_, "VelmoraPanel.release.json"), true});
+    }
+    moves.push_back({at_.stagedExtension, at_.installedPanel, false});
+    moves.push_back({at_.stagedManifest, at_.installedManifest, false});
+    try {
+        for (SwapMove& move : moves) {
+            operations_.move(move.from, move.to);
+            move.done = true;
+        }
+        runVerifier(at_.installedManifest, at_.installedPanel);
+    } catch (...) {
+        rollBack(moves);
+    }
+}
+
+// Removes what was placed, the manifest before the panel, then moves the earlier panel and
+// manifest back, in that order. Every undo is tried even when one before it failed. When all
+// succeeded the error that started the rollback is raised again unchanged; otherwise the
+// user is sent to the backup folder.
+void Transaction::rollBack(const std::vector<SwapMove>& moves) {
+    std::exception_ptr cause = std::current_exception();
+    bool undoFailed = false;
+    auto undo = [&undoFailed](const auto& step) {
+        try {
+            step();
+        } catch (...) {
+            undoFailed = true;
+        }
+    };
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+        if (move->done && !move->setsAside) undo([&] { operations_.remove(move->to); });
+    }
+    for (const SwapMove& move : moves) {
+        if (move.done && move.setsAside) undo([&] { operations_.move(move.to, move.from); });
+    }
+    if (undoFailed) {
+        reject(messages::kManualRestoreStart + backup_ + messages::kManualRestoreEnd);
+    }
+    std::rethrow_exception(cause);
+}
+
+}  // namespace installer

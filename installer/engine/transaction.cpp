@@ -1,0 +1,69 @@
+#include "installer/engine/transaction.h"
+
+#include "installer/engine/ensure_directory.h"
+#include "installer/engine/execute.h"
+#include "installer/engine/messages.h"
+#include "platform/files.h"
+#include "platform/uuid.h"
+
+namespace installer {
+namespace {
+
+constexpr const char* kExtensionsFolder = "Library/Application Support/Adobe/CEP/extensions";
+constexpr const char* kSupportFolder = "Library/Application Support/Velmora Installer";
+constexpr const char* kEnvelope = "VelmoraPanel.release.json";
+
+}  // namespace
+
+Locations::Locations(const std::string& resources, const std::string& home)
+    : extensions(platform::joinPath(home, kExtensionsFolder)),
+      support(platform::joinPath(home, kSupportFolder)),
+      lockFile(platform::joinPath(support, "install.lock")),
+      payload(platform::joinPath(resources, "payload.zip")),
+      verifier(platform::joinPath(resources, "velmora-release-verify")),
+      staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
+      stagedExtension(platform::joinPath(staging, "extension")),
+      stagedManifest(platform::joinPath(staging, kEnvelope)),
+      stagedHelper(platform::joinPath(stagedExtension, "native/velmora-helper")),
+      installedPanel(platform::joinPath(extensions, "VelmoraPanel")),
+      installedManifest(platform::joinPath(extensions, kEnvelope)) {}
+
+StagingFolder::~StagingFolder() {
+    try {
+        operations_.remove(path_);
+    } catch (...) {
+        // A staging folder that cannot be removed stays; the install's outcome stands.
+    }
+}
+
+InstallResult Transaction::run() {
+    ensureDirectory(at_.extensions);
+    ensureDirectory(at_.support);
+    takeLock();
+    checkFreeSpace();
+    report(messages::kChecking);
+    checkPackedFiles();
+    createStaging();
+    unpack();
+    verifyStagedRelease();
+    verifyStagedHelper();
+    refuseWhilePhotoshopRuns();
+    refuseLinkedInstallation();
+    checkInstalledRelease();
+    prepareBackup();
+    report(messages::kSwapping);
+    swap();
+    return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel};
+}
+
+std::string Transaction::runVerifier(const std::string& envelope, const std::string& root) {
+    return execute(at_.verifier, {envelope, root});
+}
+
+InstallResult Installer::install(const std::string& resources, const std::string& home,
+                                 const Progress& progress) const {
+    Transaction transaction(build_, operations_, progress, Locations(resources, home));
+    return transaction.run();
+}
+
+}  // namespace installer

@@ -1,0 +1,89 @@
+// One call of Installer::install, as a list of steps. Each step either completes or raises;
+// what the swap has moved is recorded so that a rollback undoes exactly that. The staging
+// folder, once made, is removed on every way out, and then the install lock is released.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/engine/installer.h"
+#include "platform/file_lock.h"
+
+namespace installer {
+
+// Every location of one install, computed at its start without touching the disk.
+struct Locations {
+    Locations(const std::string& resources, const std::string& home);
+
+    std::string extensions, support, lockFile;  // under the home folder
+    std::string payload, verifier;              // packed in the resources folder
+    std::string staging, stagedExtension, stagedManifest, stagedHelper;
+    std::string installedPanel, installedManifest;
+};
+
+// The private folder the archive is unpacked into; removed with its contents when it goes
+// out of scope, errors of the removal ignored.
+class StagingFolder {
+  public:
+    StagingFolder(std::string path, const InstallOperations& operations)
+        : path_(std::move(path)), operations_(operations) {}
+    ~StagingFolder();
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+  private:
+    std::string path_;
+    const InstallOperations& operations_;
+};
+
+// One rename of the swap and whether it has happened.
+struct SwapMove {
+    std::string from, to;
+    bool setsAside;  // moves an installed item into the backup folder
+    bool done = false;
+};
+
+class Transaction {
+  public:
+    Transaction(const InstallerBuild& build, const InstallOperations& operations,
+                const Progress& progress, Locations locations)
+        : build_(build), operations_(operations), progress_(progress), at_(std::move(locations)) {}
+
+    InstallResult run();
+
+  private:
+    // Preflight and staging: nothing installed is touched.
+    void takeLock();
+    void checkFreeSpace();
+    void checkPackedFiles();
+    void createStaging();
+    void unpack();
+    void verifyStagedRelease();
+    void verifyStagedHelper();
+    // The swap: reads until the backup folder is made, then moves.
+    void refuseWhilePhotoshopRuns();
+    void refuseLinkedInstallation();
+    void checkInstalledRelease();
+    void prepareBackup();
+    void swap();
+    [[noreturn]] void rollBack(const std::vector<SwapMove>& moves);
+    void report(const char* text) const {
+        if (progress_) progress_(text);
+    }
+    std::string runVerifier(const std::string& envelope, const std::string& root);
+    bool somethingToBackUp() const { return panelPresent_ || manifestPresent_; }
+
+    const InstallerBuild& build_;
+    const InstallOperations& operations_;
+    const Progress& progress_;
+    const Locations at_;
+    std::optional<platform::HeldLock> lock_;
+    // Declared after the lock, so that it is removed before the lock is released.
+    std::optional<StagingFolder> staging_;
+    bool panelPresent_ = false;
+    bool manifestPresent_ = false;
+    std::string backup_;
+};
+
+}  // namespace installer

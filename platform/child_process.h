@@ -1,0 +1,35 @@
+// Running a child program with pipes, under a time limit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ChildProgram {
+    std::string path;                    // absolute; started directly, no shell or search path
+    std::vector<std::string> arguments;  // after the program's own name, passed verbatim
+    std::optional<std::string> input;    // absent: standard input is at end-of-file at once
+    std::int64_t limitNanoseconds;       // time for the child to end, on the monotonic clock
+};
+
+struct ChildOutcome {
+    bool timedOut = false;
+    int waitStatus = 0;  // as waitpid reports it
+    std::string output;  // everything written to standard output
+    std::string errors;  // everything written to standard error
+
+    bool exitedWithZero() const;
+};
+
+// Starts the program with new pipes for its standard input, output and error; it inherits
+// the environment, the working folder and no other descriptor. Feeds the input, then closes
+// it, while draining both outputs, so a child that writes more than a pipe holds still ends.
+// Checks every 0.05 s whether the child has ended. A child still running at the limit is
+// sent SIGTERM, given 1 s to end, then SIGKILL, and is always reaped; its outcome is
+// `timedOut`. Throws std::system_error, naming the path, when the child cannot be started.
+ChildOutcome runChild(const ChildProgram& program);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/move.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace platform {
+
+void moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        throwErrno(from + " -> " + to);
+    }
+}
+
+}  // namespace platform

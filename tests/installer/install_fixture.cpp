@@ -1,0 +1,143 @@
+#include "install_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "installer/engine/sha.h"
+#include "platform/file_lock.h"
+
+namespace installtest {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<releasetest::Release> makeRelease(const std::string& version) {
+    auto release = std::make_unique<releasetest::Release>();
+    release->write("index.html", "<html>Velmora Panel " + version + "</html>\n");
+    testsupport::signWith(testsupport::CodeSigningAuthority::developerId(),
+                          release->file("native/velmora-helper"));
+    release->inventory({"--version", version, "--channel", "assisted"});
+    release->sign();
+    return release;
+}
+
+Tree snapshot(const std::string& root) {
+    Tree tree;
+    if (!fs::exists(fs::symlink_status(root))) return tree;
+    auto describe = [&tree](const fs::path& path, const std::string& relative) {
+        struct stat attributes {};
+        ::lstat(path.c_str(), &attributes);
+        std::string mode = std::to_string(attributes.st_mode & 07777);
+        if (fs::is_symlink(fs::symlink_status(path))) {
+            tree[relative] = "link " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(path)) {
+            tree[relative] = "folder " + mode;
+        } else {
+            tree[relative] = "file " + mode + " " + testsupport::readFile(path);
+        }
+    };
+    describe(root, ".");
+    if (!fs::is_directory(fs::symlink_status(root))) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        describe(entry.path(), fs::relative(entry.path(), root).string());
+    }
+    return tree;
+}
+
+Sandbox::Sandbox() : home_(dir_ / "home"), resources_(dir_ / "resources") {
+    fs::create_directories(home_);
+    fs::create_directories(resources_);
+    fs::create_directories(outside());
+    fs::copy_file(VELMORA_VERIFY, resources_ + "/velmora-release-verify");
+}
+
+std::string Sandbox::extensions() const {
+    return home_ + "/Library/Application Support/Adobe/CEP/extensions";
+}
+
+std::string Sandbox::support() const {
+    return home_ + "/Library/Application Support/Velmora Installer";
+}
+
+void Sandbox::pack(const releasetest::Release& release) const {
+    fs::remove(resources_ + "/payload.zip");
+    testsupport::Outcome packed =
+        releasetest::runTool({"payload", "--root", release.root(), "--envelope",
+                              release.envelopePath(), "--out", resources_ + "/payload.zip"});
+    if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+}
+
+void Sandbox::installEarlier(const releasetest::Release& release) const {
+    fs::create_directories(extensions());
+    fs::copy(release.root(), installedPanel(), fs::copy_options::recursive);
+    fs::copy_file(release.envelopePath(), installedManifest());
+}
+
+installer::InstallerBuild Sandbox::build() const {
+    return {installer::sha(resources_ + "/payload.zip"),
+            installer::sha(resources_ + "/velmora-release-verify"),
+            VELMORA_DITTO,
+            VELMORA_CODESIGN_TOOL,
+            "1.1.7",
+            "2.0.0",
+            2,
+            "assisted"};
+}
+
+installer::InstallResult Sandbox::install(const installer::InstallOperations& operations) {
+    installer::Installer installer(pinned ? *pinned : build(), operations);
+    return installer.install(resources_, home_,
+                             [this](const std::string& text) { progress.push_back(text); });
+}
+
+std::vector<std::string> Sandbox::backupFolders() const {
+    std::vector<std::string> folders;
+    if (!fs::exists(backups())) return folders;
+    for (const auto& entry : fs::directory_iterator(backups())) folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+bool Sandbox::lockIsFree() const {
+    platform::Descriptor file = platform::openLockFile(support() + "/install.lock");
+    return file && platform::tryLockExclusive(file) == platform::LockAttempt::acquired;
+}
+
+int Sandbox::stagingFolders() const {
+    int found = 0;
+    if (!fs::exists(extensions())) return found;
+    for (const auto& entry : fs::directory_iterator(extensions())) {
+        if (entry.path().filename().string().rfind(".velmora-install-", 0) == 0) ++found;
+    }
+    return found;
+}
+
+std::string reportOf(const std::string& version) {
+    return R"({"ok":true,"version":")" + version +
+           R"(","helper_version":"2.0.0","helper_abi":2,"channel":"assisted","files":5})";
+}
+
+installer::InstallOperations ScriptedOperations::operations() {
+    installer::InstallOperations real = installer::InstallOperations::real();
+    auto step = [this](const Call& call, const std::function<void()>& action) {
+        log.push_back(call);
+        int number = static_cast<int>(log.size());
+        if (std::count(failing.begin(), failing.end(), number)) {
+            throw std::system_error(EIO, std::generic_category(), "injected " + call.verb);
+        }
+        action();
+        if (after.count(number)) after[number]();
+    };
+    real.move = [step, move = real.move](const std::string& from, const std::string& to) {
+        step({"move", from, to}, [&] { move(from, to); });
+    };
+    real.remove = [step, remove = real.remove](const std::string& path) {
+        step({"remove", path, ""}, [&] { remove(path); });
+    };
+    return real;
+}
+
+}  // namespace installtest

@@ -1,0 +1,89 @@
+// Sandbox homes for the install transaction: a temporary home folder, a resources folder
+// holding a packed release and a copy of the built verifier, signed releases made with the
+// release tests' fixture, and the real `ditto` and `codesign`.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/engine/installer.h"
+#include "release/release_fixture.h"
+#include "support/codesign_fixture.h"
+#include "support/support.h"
+
+namespace installtest {
+
+// A release of `version` ("assisted") whose helper carries the development Developer ID
+// signature and whose index page names the version, so that two releases differ.
+std::unique_ptr<releasetest::Release> makeRelease(const std::string& version);
+
+// A folder tree as text: each entry's relative path with its kind, permissions and contents
+// (or link target). Equal snapshots mean byte-for-byte equal trees.
+using Tree = std::map<std::string, std::string>;
+Tree snapshot(const std::string& root);
+
+class Sandbox {
+  public:
+    Sandbox();
+
+    const std::string& home() const { return home_; }
+    const std::string& resources() const { return resources_; }
+    std::string extensions() const;
+    std::string support() const;
+    std::string backups() const { return support() + "/Backups"; }
+    std::string installedPanel() const { return extensions() + "/VelmoraPanel"; }
+    std::string installedManifest() const { return extensions() + "/VelmoraPanel.release.json"; }
+    std::string outside() const { return dir_ / "outside"; }
+
+    // Packs the release into resources/payload.zip with `velmora-release payload`.
+    void pack(const releasetest::Release& release) const;
+    // Copies the release's folder and envelope to the installed locations.
+    void installEarlier(const releasetest::Release& release) const;
+
+    // The build that pins the resources folder's current files, with the built tools.
+    installer::InstallerBuild build() const;
+    // Installs with `pinned`, or else with build(); the progress texts are kept in
+    // `progress`.
+    installer::InstallResult install(
+        const installer::InstallOperations& operations = installer::InstallOperations::real());
+
+    // The backup folders made so far.
+    std::vector<std::string> backupFolders() const;
+    // True when the install lock can be taken at once.
+    bool lockIsFree() const;
+    // Staging folders left in the extensions folder.
+    int stagingFolders() const;
+
+    std::optional<installer::InstallerBuild> pinned;
+    std::vector<std::string> progress;
+
+  private:
+    testsupport::TempDir dir_;
+    std::string home_, resources_;
+};
+
+// The verifier's report line for an intact release of `version`.
+std::string reportOf(const std::string& version);
+
+// One move or removal of an install.
+struct Call {
+    std::string verb;  // "move" or "remove"
+    std::string from;  // the item moved or removed
+    std::string to;    // the destination of a move
+};
+
+// The real operations, counting moves and removals together; chosen calls fail with EIO
+// (and change nothing), and an action can run right after a chosen call succeeded.
+struct ScriptedOperations {
+    std::vector<int> failing;                    // 1-based call numbers
+    std::map<int, std::function<void()>> after;  // by call number
+    std::vector<Call> log;                       // every call, failed ones included
+
+    installer::InstallOperations operations();
+};
+
+}  // namespace installtest

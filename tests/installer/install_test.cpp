@@ -1,0 +1,351 @@
+// The install transaction on sandbox homes with the real verifier, ditto and codesign:
+// what it installs and backs up, and every refusal, each leaving the earlier installation
+// as it was, no staging folder and a free lock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <system_error>
+
+#include "install_fixture.h"
+#include "installer/engine/install_failure.h"
+#include "installer/engine/messages.h"
+#include "platform/file_lock.h"
+#include "platform/json.h"
+
+namespace installtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace messages = installer::messages;
+using installer::InstallOperations;
+
+const std::vector<std::string> kAllProgress = {messages::kChecking, messages::kPreparing,
+                                               messages::kSwapping};
+
+std::string newerMessage() {
+    return std::string(messages::kNewerInstalledStart) + "1.1.7" + messages::kNewerInstalledEnd;
+}
+
+TEST(Install, MessagesReadAsWritten) {
+    EXPECT_EQ(newerMessage(),
+              "Máy đang dùng bản mới hơn 1.1.7. Bộ cài không hạ phiên bản; hãy dùng bộ cài mới "
+              "nhất từ Velmora.");
+    EXPECT_EQ(std::string(messages::kCheckFailed), "Không thể hoàn tất kiểm tra bộ cài. ");
+}
+
+struct Upgrade {
+    const char* name;
+    std::string earlier;  // version installed before, none when empty
+    bool panelOnly;       // an installed panel without its manifest
+};
+
+TEST(Install, InstallsAndBacksUpTheEarlierRelease) {
+    const Upgrade cases[] = {
+        {"first installation", ""},
+        {"over 1.1.6", "1.1.6"},
+        {"the same version again", "1.1.7"},
+        {"over 0.9.12", "0.9.12"},
+        {"over a panel without its manifest, which does not verify", "1.1.6", true},
+    };
+    auto release = makeRelease("1.1.7");
+    for (const Upgrade& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.pack(*release);
+        auto earlier = c.earlier.empty() ? nullptr : makeRelease(c.earlier);
+        if (earlier) {
+            sandbox.installEarlier(*earlier);
+            if (c.panelOnly) {
+                fs::remove(sandbox.installedManifest());
+                testsupport::writeFile(sandbox.installedPanel() + "/index.html", "edited");
+            }
+        }
+        Tree panelBefore = snapshot(sandbox.installedPanel());
+        Tree manifestBefore = snapshot(sandbox.installedManifest());
+
+        installer::InstallResult result = sandbox.install();
+
+        EXPECT_EQ(result.installed, sandbox.installedPanel());
+        EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release->root()));
+        EXPECT_EQ(snapshot(sandbox.installedManifest()), snapshot(release->envelopePath()));
+        EXPECT_EQ(sandbox.progress, kAllProgress);
+        EXPECT_EQ(sandbox.stagingFolders(), 0);
+        EXPECT_TRUE(sandbox.lockIsFree());
+        if (!earlier) {
+            EXPECT_FALSE(result.backup);
+            EXPECT_FALSE(fs::exists(sandbox.backups()));
+            continue;
+        }
+        ASSERT_EQ(sandbox.backupFolders(), std::vector<std::string>{result.backup.value()});
+        EXPECT_TRUE(std::regex_match(
+            fs::path(*result.backup).filename().string(),
+            std::regex(
+                R"(\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12})")));
+        EXPECT_EQ(snapshot(*result.backup + "/VelmoraPanel"), panelBefore);
+        EXPECT_EQ(snapshot(*result.backup + "/VelmoraPanel.release.json"), manifestBefore);
+        EXPECT_EQ(std::distance(fs::directory_iterator(*result.backup), {}), c.panelOnly ? 1 : 2);
+    }
+}
+
+using testing::AllOf;
+using testing::EndsWith;
+using testing::StartsWith;
+
+struct Refusal {
+    const char* name;
+    testing::Matcher<std::string> message;
+    std::size_t progress;  // texts reported before the refusal
+    // Prepares the sandbox, which holds the 1.1.7 payload and an installed 1.1.6, and the
+    // operations; what it returns is kept until the install has ended.
+    std::function<std::shared_ptr<void>(Sandbox&, InstallOperations&)> prepare;
+};
+
+std::shared_ptr<void> replaceEarlier(Sandbox& sandbox, const std::string& version) {
+    fs::remove_all(sandbox.installedPanel());
+    fs::remove(sandbox.installedManifest());
+    auto release = makeRelease(version);
+    sandbox.installEarlier(*release);
+    return nullptr;
+}
+
+std::string failureLine(const std::string& message) {
+    return messages::kCheckFailed + releasetest::failureLine(message);
+}
+
+TEST(Install, RefusalsLeaveEverythingAsItWas) {
+    const Refusal cases[] = {
+        {"installed 1.1.8", newerMessage(), 2,
+         [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.8"); }},
+        {"installed 1.1.10", newerMessage(), 2,
+         [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
+        {"installed release edited", failureLine("Release file modified: index.html"), 2,
+         [](Sandbox& s, InstallOperations&) {
+             testsupport::writeFile(s.installedPanel() + "/index.html", "edited");
+             return nullptr;
+         }},
+        {"manifest without panel", messages::kPanelMissing, 2,
+         [](Sandbox& s, InstallOperations&) {
+             fs::remove_all(s.installedPanel());
+             return nullptr;
+         }},
+        {"link at the installed panel", messages::kUnsafeInstalledPath, 2,
+         [](Sandbox& s, InstallOperations&) {
+             fs::rename(s.installedPanel(), s.outside() + "/VelmoraPanel");
+             fs::create_directory_symlink(s.outside() + "/VelmoraPanel", s.installedPanel());
+             return nullptr;
+         }},
+        {"Photoshop running", messages::kPhotoshopRunning, 2,
+         [](Sandbox&, InstallOperations& operations) {
+             operations.runningProcesses = [] {
+                 return std::vector<platform::RunningProcess>{
+                     {1, "/usr/bin/zsh", "zsh"},
+                     {2, "/Applications/Adobe PhotoShop 2026/Adobe Photoshop 2026.app", "x"}};
+             };
+             return nullptr;
+         }},
+        {"lock held by another install", messages::kAnotherInstall, 0,
+         [](Sandbox& s, InstallOperations&) -> std::shared_ptr<void> {
+             fs::create_directories(s.support());
+             auto file = std::make_shared<platform::Descriptor>(
+                 platform::openLockFile(s.support() + "/install.lock"));
+             EXPECT_EQ(platform::tryLockExclusive(*file), platform::LockAttempt::acquired);
+             return file;
+         }},
+        {"link at the lock file", messages::kLockNotCreated, 0,
+         [](Sandbox& s, InstallOperations&) {
+             std::string lock = s.support() + "/install.lock";
+             fs::create_directories(s.support());
+             fs::create_symlink(s.outside() + "/lock", lock);
+             // Removed once the install has ended, so that the lock can be taken again.
+             return std::shared_ptr<void>(nullptr, [lock](void*) { fs::remove(lock); });
+         }},
+        {"1,200,000,000 bytes free", messages::kNoSpace, 0,
+         [](Sandbox&, InstallOperations& operations) {
+             operations.freeSpace = [](const std::string&) { return 1'200'000'000u; };
+             return nullptr;
+         }},
+        {"staged release of another version", messages::kWrongRelease, 2,
+         [](Sandbox& s, InstallOperations&) {
+             s.pack(*makeRelease("1.1.8"));
+             return nullptr;
+         }},
+        {"staged helper unsigned",
+         AllOf(StartsWith(messages::kCheckFailed + std::string("codesign: /")),
+               EndsWith("/extension/native/velmora-helper: no intact code signature\n")),
+         2,
+         [](Sandbox& s, InstallOperations&) {
+             releasetest::Release unsignedHelper;
+             s.pack(unsignedHelper);
+             return nullptr;
+         }},
+    };
+    auto release = makeRelease("1.1.7");
+    auto earlier = makeRelease("1.1.6");
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.pack(*release);
+        sandbox.installEarlier(*earlier);
+        InstallOperations operations = InstallOperations::real();
+        std::shared_ptr<void> held = c.prepare(sandbox, operations);
+        Tree before = snapshot(sandbox.extensions());
+        try {
+            sandbox.install(operations);
+            ADD_FAILURE() << "installed";
+        } catch (const installer::InstallFailure& failure) {
+            EXPECT_THAT(std::string(failure.what()), c.message);
+        }
+        held.reset();
+        EXPECT_EQ(snapshot(sandbox.extensions()), before);
+        EXPECT_EQ(sandbox.progress, std::vector<std::string>(kAllProgress.begin(),
+                                                             kAllProgress.begin() + c.progress));
+        EXPECT_TRUE(sandbox.lockIsFree());
+    }
+}
+
+TEST(Install, ContinuesWithOneByteMoreThanTheFloor) {
+    Sandbox sandbox;
+    sandbox.pack(*makeRelease("1.1.7"));
+    InstallOperations operations = InstallOperations::real();
+    operations.freeSpace = [](const std::string&) { return 1'200'000'001u; };
+    EXPECT_NO_THROW(sandbox.install(operations));
+}
+
+// A packed file changed after the build is refused before anything is unpacked or run; a
+// missing one is the platform's error.
+TEST(Install, PackedFilesAreProvenFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(const Sandbox&)> change;
+        bool tampered;  // the tampering message, else the platform's error
+    };
+    const Case cases[] = {
+        {"one byte of the payload",
+         [](const Sandbox& s) {
+             std::string bytes = testsupport::readFile(s.resources() + "/payload.zip");
+             bytes[bytes.size() / 2] ^= 1;
+             testsupport::writeFile(s.resources() + "/payload.zip", bytes);
+         },
+         true},
+        {"the verifier, which must not run",
+         [](const Sandbox& s) {
+             testsupport::writeFile(s.resources() + "/velmora-release-verify",
+                                    "#!/bin/sh\ntouch \"" + s.outside() + "/ran\"\n");
+             fs::permissions(s.resources() + "/velmora-release-verify", fs::perms::owner_all);
+         },
+         true},
+        {"missing payload", [](const Sandbox& s) { fs::remove(s.resources() + "/payload.zip"); },
+         false},
+    };
+    auto release = makeRelease("1.1.7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.pack(*release);
+        sandbox.pinned = sandbox.build();
+        c.change(sandbox);
+        ScriptedOperations scripted;
+        if (c.tampered) {
+            try {
+                sandbox.install(scripted.operations());
+                ADD_FAILURE() << "installed";
+            } catch (const installer::InstallFailure& failure) {
+                EXPECT_STREQ(failure.what(), messages::kTampered);
+            }
+        } else {
+            EXPECT_THROW(sandbox.install(scripted.operations()), std::system_error);
+        }
+        EXPECT_TRUE(scripted.log.empty());  // not even a staging folder to remove
+        EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});
+        EXPECT_TRUE(fs::is_empty(sandbox.extensions()));
+        EXPECT_TRUE(fs::is_empty(sandbox.outside()));
+    }
+}
+
+// Replaces the packed verifier with a script that reports `staged` for the staged release
+// and `installed` for an installed one, with status 0.
+void useStandInVerifier(const Sandbox& sandbox, const std::string& staged,
+                        const std::string& installed) {
+    std::string script = "#!/bin/sh\ncase \"$2\" in\n*/.velmora-install-*/extension) echo '" +
+                         staged + "' ;;\n*) echo '" + installed + "' ;;\nesac\n";
+    std::string path = sandbox.resources() + "/velmora-release-verify";
+    testsupport::writeFile(path, script);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+struct Reports {
+    const char* name;
+    std::string staged;
+    std::string installed;
+    std::optional<std::string> message;  // none: installed
+};
+
+TEST(Install, VerifierReportsMustMatchThisInstaller) {
+    const std::string good = reportOf("1.1.7");
+    const Reports cases[] = {
+        {"staged: channel customer",
+         R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":2,"channel":"customer"})",
+         good, messages::kWrongRelease},
+        {"staged: helper_abi 3",
+         R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":3,"channel":"assisted"})",
+         good, messages::kWrongRelease},
+        {"staged: helper_abi as text",
+         R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":"2","channel":"assisted"})",
+         good, messages::kWrongRelease},
+        {"staged: helper_abi 2.0",
+         R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":2.0,"channel":"assisted"})",
+         good, messages::kWrongRelease},
+        {"staged: ok missing",
+         R"({"version":"1.1.7","helper_version":"2.0.0","helper_abi":2,"channel":"assisted"})",
+         good, messages::kWrongRelease},
+        {"staged: an array", "[]", good, messages::kWrongRelease},
+        {"staged: other order and extra members",
+         R"({"extra":[1],"channel":"assisted","helper_abi":2,"helper_version":"2.0.0","version":"1.1.7","ok":true})",
+         good, std::nullopt},
+        {"installed: same version, helper_abi 1", good,
+         R"({"ok":true,"version":"1.1.7","helper_version":"1.0.0","helper_abi":1})",
+         messages::kHelperInterface},
+        {"installed: same version, no helper_abi", good, R"({"ok":true,"version":"1.1.7"})",
+         messages::kHelperInterface},
+        {"installed: 1.2", good, R"({"ok":true,"version":"1.2"})", newerMessage()},
+        {"installed: older, any helper_abi", good,
+         R"({"ok":true,"version":"1.1.6","helper_abi":1})", std::nullopt},
+        {"installed: ok false", good, R"({"ok":false,"version":"1.1.6"})",
+         messages::kInstalledUnverified},
+        {"installed: version a number", good, R"({"ok":true,"version":117})",
+         messages::kInstalledUnverified},
+    };
+    auto release = makeRelease("1.1.7");
+    auto earlier = makeRelease("1.1.6");
+    for (const Reports& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.pack(*release);
+        sandbox.installEarlier(*earlier);
+        useStandInVerifier(sandbox, c.staged, c.installed);
+        Tree before = snapshot(sandbox.extensions());
+        try {
+            sandbox.install();
+            EXPECT_FALSE(c.message) << "installed";
+        } catch (const installer::InstallFailure& failure) {
+            EXPECT_EQ(failure.what(), c.message.value_or("(installed)"));
+            EXPECT_EQ(snapshot(sandbox.extensions()), before);
+        }
+        EXPECT_EQ(sandbox.stagingFolders(), 0);
+        EXPECT_TRUE(sandbox.lockIsFree());
+    }
+}
+
+TEST(Install, VerifierOutputThatIsNotJsonIsThePlatformsError) {
+    Sandbox sandbox;
+    sandbox.pack(*makeRelease("1.1.7"));
+    useStandInVerifier(sandbox, "not json", reportOf("1.1.7"));
+    EXPECT_THROW(sandbox.install(), platform::Json::parse_error);
+    EXPECT_EQ(sandbox.stagingFolders(), 0);
+    EXPECT_TRUE(sandbox.lockIsFree());
+}
+
+}  // namespace
+}  // namespace installtest

@@ -1,0 +1,137 @@
+// Platform services of the install transaction whose faults would not show through it:
+// the version order, moves and removals near symbolic links, the process list's owner
+// filter, and file stamps.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/move.h"
+#include "platform/processes.h"
+#include "platform/remove_tree.h"
+#include "platform/utc_stamp.h"
+#include "platform/version_order.h"
+#include "support/support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VersionOrder, DigitRunsCompareByValue) {
+    struct Case {
+        const char* left;
+        const char* right;
+        int order;  // -1, 0, 1
+    };
+    const Case cases[] = {
+        {"1.1.7", "1.1.7", 0},
+        {"1.1.8", "1.1.7", 1},
+        {"1.1.10", "1.1.7", 1},
+        {"1.2", "1.1.7", 1},
+        {"0.9.12", "1.1.7", -1},
+        {"1.1.6", "1.1.7", -1},
+        {"1.01.7", "1.1.7", 0},
+        {"1.1.7-beta", "1.1.7", 1},
+        {"1.1.7", "1.1.7.0", -1},
+        {"2", "10", -1},
+        {"99999999999999999999.0", "99999999999999999998.9", 1},
+        {"1.1a", "1.1b", -1},
+        {"", "0", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " vs " + c.right);
+        std::weak_ordering order = compareVersions(c.left, c.right);
+        EXPECT_EQ(order < 0 ? -1 : order > 0 ? 1 : 0, c.order);
+    }
+}
+
+TEST(Move, NeverReplacesAnything) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "from", "new");
+    testsupport::writeFile(dir / "file", "old");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    for (const char* occupied : {"file", "dangling"}) {
+        SCOPED_TRACE(occupied);
+        EXPECT_THROW(moveWithoutReplacing(dir / "from", dir / occupied), std::system_error);
+    }
+    EXPECT_EQ(testsupport::readFile(dir / "file"), "old");
+    moveWithoutReplacing(dir / "from", dir / "to");
+    EXPECT_EQ(testsupport::readFile(dir / "to"), "new");
+}
+
+TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "outside/kept", "kept");
+    testsupport::writeFile(dir / "tree/a/b/file", "x");
+    fs::create_directory_symlink(dir / "outside", dir / "tree/a/folder-link");
+    fs::create_symlink(dir / "outside/kept", dir / "tree/file-link");
+    removeTree(dir / "tree");
+    EXPECT_FALSE(fs::exists(dir / "tree"));
+    EXPECT_EQ(testsupport::readFile(dir / "outside/kept"), "kept");
+
+    fs::create_directory_symlink(dir / "outside", dir / "top-link");
+    removeTree(dir / "top-link");
+    EXPECT_TRUE(fs::exists(dir / "outside/kept"));
+    EXPECT_THROW(removeTree(dir / "missing"), std::system_error);
+}
+
+std::string executableOf(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// `sleep` started as the test's user and as another, from a path that names the program.
+TEST(Processes, OnlyTheCurrentUsersAreListed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    testsupport::TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    std::string mine = dir / "Mine App/sleep", theirs = dir / "Their App/sleep";
+    for (const std::string& copy : {mine, theirs}) {
+        fs::create_directories(fs::path(copy).parent_path());
+        fs::copy_file("/bin/sleep", copy);
+    }
+    std::vector<std::vector<std::string>> commands = {
+        {mine, "30"},
+        testsupport::asUnprivileged(fs::path(theirs).parent_path(), {{theirs, "30"}}).argv};
+    std::vector<pid_t> started;
+    for (auto& command : commands) {
+        std::vector<char*> argv;
+        for (auto& argument : command) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        started.push_back(pid);
+    }
+    // Until setpriv has changed user and started the program, it would be listed as ours.
+    for (int wait = 0; wait < 100 && executableOf(started[1]) != theirs; ++wait) {
+        ::usleep(50'000);
+    }
+    EXPECT_EQ(executableOf(started[1]), theirs);
+    bool sawMine = false, sawTheirs = false;
+    for (const RunningProcess& process : currentUserProcesses()) {
+        if (process.pid == started[0]) {
+            sawMine = true;
+            EXPECT_EQ(process.executable, mine);
+            EXPECT_EQ(process.name, "sleep");
+        }
+        sawTheirs = sawTheirs || process.executable == theirs || process.pid == started[1];
+    }
+    for (pid_t pid : started) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_TRUE(sawMine);
+    EXPECT_FALSE(sawTheirs);
+}
+
+TEST(UtcStamp, NamesAFileWithoutColons) {
+    EXPECT_EQ(utcFileStamp(0), "1970-01-01T00-00-00Z");
+    EXPECT_EQ(utcFileStamp(1740816930), "2025-03-01T08-15-30Z");
+}
+
+}  // namespace
+}  // namespace platform
