@@ -22,7 +22,7 @@ namespace {
 constexpr unsigned kKnownFlags = kCheckAllArchitectures | kStrictValidate;
 
 struct Free {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { BIO_free_all(bio); }
     void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
     void operator()(STACK_OF(X509) * certificates) const {
         sk_X509_pop_free(certificates, X509_free);
@@ -94,9 +94,15 @@ std::optional<Signature> intactSignature(std::string_view file) {
     if (!parts) return std::nullopt;
     Owned<CMS_ContentInfo> cms = parseDer(parts->cms);
     if (!cms || !isDetachedSha256SignedData(cms.get())) return std::nullopt;
-    Owned<BIO> content(BIO_new_mem_buf(parts->content.data(), int(parts->content.size())));
-    if (!content || CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
-                               CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
+    // The content goes in through a null filter rather than as a bare memory BIO: given a
+    // memory BIO, OpenSSL 3.0's CMS_verify reads it through a copy of its own, which it never
+    // frees when the SignedData names a digest it cannot set up, so each such file leaked.
+    Owned<BIO> memory(BIO_new_mem_buf(parts->content.data(), int(parts->content.size())));
+    Owned<BIO> content(memory ? BIO_new(BIO_f_null()) : nullptr);
+    if (!content) return std::nullopt;
+    BIO_push(content.get(), memory.release());
+    if (CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
+                   CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1) {
         return std::nullopt;
     }
     STACK_OF(X509)* signers = CMS_get0_signers(cms.get());

@@ -140,7 +140,9 @@ TEST(HostileInputs, EachGetOneFailureLine) {
         } else {
             expectRejected(outcome, c.failure);
         }
-        EXPECT_LE(outcome.peakKilobytes, 64 * 1024);
+        if (!testsupport::kAddressSanitizer) {
+            EXPECT_LE(outcome.peakKilobytes, 64 * 1024);
+        }
     }
 }
 

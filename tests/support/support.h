@@ -8,6 +8,16 @@
 
 namespace testsupport {
 
+// True in the build of `scripts/test --sanitize`. AddressSanitizer reserves terabytes of
+// address space for its shadow memory and keeps freed blocks in quarantine, so a limit on a
+// child's memory or a bound on its peak measures the sanitizer there, not the program.
+inline constexpr bool kAddressSanitizer =
+#ifdef __SANITIZE_ADDRESS__
+    true;
+#else
+    false;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -42,7 +43,10 @@ struct Node {
 // larger than one read chunk and the helper executable.
 std::vector<Node> releaseNodes() {
     std::string large;
-    for (int i = 0; large.size() < (3u << 20); ++i) large += std::to_string(i * 7919) + ",";
+    // 64-bit: the products pass the largest int before the text reaches 3 MiB.
+    for (std::int64_t i = 0; large.size() < (3u << 20); ++i) {
+        large += std::to_string(i * 7919) + ",";
+    }
     return {{"index.html", "<html></html>\n", 0100644},
             {"js", "", 040755},
             {"js/main.js", "console.log(1);\n", 0100644},
@@ -79,7 +83,7 @@ void makeTree(const std::string& root, const std::vector<Node>& nodes) {
 std::map<std::string, std::string> describeTree(const std::string& root) {
     std::map<std::string, std::string> described;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        struct stat attributes{};
+        struct stat attributes {};
         EXPECT_EQ(::lstat(entry.path().c_str(), &attributes), 0);
         std::string text = std::to_string(attributes.st_mode & (S_IFMT | 07777));
         if (S_ISREG(attributes.st_mode)) text += ":" + testsupport::readFile(entry.path());
@@ -152,6 +156,7 @@ TEST(Payload, SameBytesWhateverTimesOwnersOrderAndTimeZone) {
 }
 
 TEST(Payload, StreamsLargeFilesInBoundedMemory) {
+    if (testsupport::kAddressSanitizer) GTEST_SKIP() << "no data limit fits AddressSanitizer";
     TempDir dir;
     testsupport::writeFile(dir / "root/large.bin", "");
     fs::resize_file(dir / "root/large.bin", 100u << 20);
