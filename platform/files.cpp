@@ -46,6 +46,12 @@ struct stat statNoFollow(const std::string& path) {
     return attributes;
 }
 
+struct stat attributesOf(const Descriptor& file, const std::string& path) {
+    struct stat attributes {};
+    if (::fstat(file.get(), &attributes) != 0) throwErrno(path);
+    return attributes;
+}
+
 namespace {
 
 // lstat; nullopt (errno kept) when the attributes cannot be read.
@@ -66,9 +72,7 @@ std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular h
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throwErrno(path);
     Descriptor file(fd);
-    struct stat opened {};
-    if (::fstat(file.get(), &opened) != 0) throwErrno(path);
-    if (!S_ISREG(opened.st_mode)) return std::nullopt;
+    if (!S_ISREG(attributesOf(file, path).st_mode)) return std::nullopt;
     return file;
 }
 
@@ -175,12 +179,6 @@ int openFolderAt(int parent, const char* name, int flags) {
         fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-struct stat attributesOf(const Descriptor& folder, const std::string& path) {
-    struct stat attributes {};
-    if (::fstat(folder.get(), &attributes) != 0) throwErrno(path);
-    return attributes;
 }
 
 // Depth-first walk with an explicit stack. Only the current folder is held open: a subfolder

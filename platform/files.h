@@ -34,6 +34,8 @@ class Descriptor {
 
 // lstat; throws std::system_error when the attributes cannot be read.
 struct stat statNoFollow(const std::string& path);
+// fstat of an open descriptor; `path` names it in the error.
+struct stat attributesOf(const Descriptor& file, const std::string& path);
 
 struct OpenRegular {
     bool followLink = false;  // a symbolic link as the last component is refused (ELOOP)

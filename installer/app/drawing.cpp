@@ -74,9 +74,9 @@ void drawLogo(QPainter& painter, QSize size, const QString& monogram) {
 }
 
 ButtonLook buttonLook(bool primary, bool enabled, bool hovered) {
-    const QColor& base = primary ? InstallerStyle::accent() : InstallerStyle::secondaryFill();
+    QColor base = primary ? InstallerStyle::accent() : InstallerStyle::secondaryFill();
     if (!enabled) return {withAlpha(base, 0.35f), InstallerStyle::line(), InstallerStyle::muted()};
-    const QColor& title = primary ? InstallerStyle::primaryTitle() : InstallerStyle::white();
+    QColor title = primary ? InstallerStyle::primaryTitle() : InstallerStyle::white();
     if (hovered) return {towardWhite(base, 0.12f), InstallerStyle::accent(), title};
     return {base, InstallerStyle::line(), title};
 }

@@ -25,55 +25,41 @@ QColor withAlpha(QColor colour, double alpha) {
 
 }  // namespace
 
-// Each colour is made once, on first use (thread-safe static initialisation), and never
-// changed afterwards.
-const QColor& InstallerStyle::accent() {
-    static const QColor colour = rgb(0.10, 0.84, 0.73);
-    return colour;
+QColor InstallerStyle::accent() {
+    return rgb(0.10, 0.84, 0.73);
 }
-const QColor& InstallerStyle::muted() {
-    static const QColor colour = rgb(0.56, 0.62, 0.68);
-    return colour;
+QColor InstallerStyle::muted() {
+    return rgb(0.56, 0.62, 0.68);
 }
-const QColor& InstallerStyle::line() {
-    static const QColor colour = rgb(0.20, 0.27, 0.30);
-    return colour;
+QColor InstallerStyle::line() {
+    return rgb(0.20, 0.27, 0.30);
 }
-const QColor& InstallerStyle::surfaceStart() {
-    static const QColor colour = rgb(0.065, 0.085, 0.1);
-    return colour;
+QColor InstallerStyle::surfaceStart() {
+    return rgb(0.065, 0.085, 0.1);
 }
-const QColor& InstallerStyle::surfaceEnd() {
-    static const QColor colour = rgb(0.035, 0.045, 0.055);
-    return colour;
+QColor InstallerStyle::surfaceEnd() {
+    return rgb(0.035, 0.045, 0.055);
 }
-const QColor& InstallerStyle::tintedCard() {
-    static const QColor colour = rgb(0.06, 0.14, 0.15);
-    return colour;
+QColor InstallerStyle::tintedCard() {
+    return rgb(0.06, 0.14, 0.15);
 }
-const QColor& InstallerStyle::plainCard() {
-    static const QColor colour = rgb(0.08, 0.105, 0.12);
-    return colour;
+QColor InstallerStyle::plainCard() {
+    return rgb(0.08, 0.105, 0.12);
 }
-const QColor& InstallerStyle::secondaryFill() {
-    static const QColor colour = rgb(0.1, 0.13, 0.15);
-    return colour;
+QColor InstallerStyle::secondaryFill() {
+    return rgb(0.1, 0.13, 0.15);
 }
-const QColor& InstallerStyle::primaryTitle() {
-    static const QColor colour = rgb(0.025, 0.09, 0.09);
-    return colour;
+QColor InstallerStyle::primaryTitle() {
+    return rgb(0.025, 0.09, 0.09);
 }
-const QColor& InstallerStyle::focusRing() {
-    static const QColor colour = rgb(1, 1, 1, 0.7);
-    return colour;
+QColor InstallerStyle::focusRing() {
+    return rgb(1, 1, 1, 0.7);
 }
-const QColor& InstallerStyle::rule() {
-    static const QColor colour = withAlpha(line(), 0.65);
-    return colour;
+QColor InstallerStyle::rule() {
+    return withAlpha(line(), 0.65);
 }
-const QColor& InstallerStyle::white() {
-    static const QColor colour = rgb(1, 1, 1);
-    return colour;
+QColor InstallerStyle::white() {
+    return rgb(1, 1, 1);
 }
 
 QFont InstallerStyle::font(int pixelSize, QFont::Weight weight) {

@@ -11,21 +11,21 @@ namespace installer::app {
 struct InstallerStyle {
     // Brand colour: second title word, version and step numbers, status line and dot, primary
     // button fill, hover border.
-    static const QColor& accent();
+    static QColor accent();
     // Secondary texts, disabled button titles.
-    static const QColor& muted();
+    static QColor muted();
     // Borders and separators.
-    static const QColor& line();
+    static QColor line();
 
-    static const QColor& surfaceStart();  // top of the background, and the window's colour
-    static const QColor& surfaceEnd();    // bottom of the background
-    static const QColor& tintedCard();
-    static const QColor& plainCard();
-    static const QColor& secondaryFill();
-    static const QColor& primaryTitle();
-    static const QColor& focusRing();  // white at alpha 0.7
-    static const QColor& rule();       // `line` at alpha 0.65: separators and card borders
-    static const QColor& white();
+    static QColor surfaceStart();  // top of the background, and the window's colour
+    static QColor surfaceEnd();    // bottom of the background
+    static QColor tintedCard();
+    static QColor plainCard();
+    static QColor secondaryFill();
+    static QColor primaryTitle();
+    static QColor focusRing();  // white at alpha 0.7
+    static QColor rule();       // `line` at alpha 0.65: separators and card borders
+    static QColor white();
 
     // The proportional system font (Inter, which covers Vietnamese, with the desktop's sans
     // serif as fallback) at a pixel size and weight.

@@ -53,13 +53,13 @@ QLabel* place(QLabel* label, QWidget* parent, const QRect& frame, const QFont& f
     return label;
 }
 
-const QColor& white() {
+QColor white() {
     return InstallerStyle::white();
 }
-const QColor& accent() {
+QColor accent() {
     return InstallerStyle::accent();
 }
-const QColor& muted() {
+QColor muted() {
     return InstallerStyle::muted();
 }
 

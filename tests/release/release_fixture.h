@@ -13,7 +13,7 @@ namespace releasetest {
 using Json = nlohmann::json;
 
 class Release {
-public:
+  public:
     Release();
 
     std::string root() const { return dir_ / "VelmoraPanel"; }
@@ -40,7 +40,7 @@ public:
 
     Json manifest;
 
-private:
+  private:
     testsupport::TempDir dir_;
 };
 

@@ -164,8 +164,8 @@ TEST(Verify, RefusesWrongCommandLines) {
 
 TEST(Verify, PassesPlatformErrorsThrough) {
     Release release;
-    Outcome missing = testsupport::run(
-        {{VELMORA_VERIFY, release.dir() / "absent.json", release.root()}});
+    Outcome missing =
+        testsupport::run({{VELMORA_VERIFY, release.dir() / "absent.json", release.root()}});
     expectPlatformError(missing, "No such file or directory");
 
     testsupport::writeFile(release.envelopePath(), "{\"alg\":");
@@ -216,8 +216,7 @@ TEST(Verify, RefusesMalformedEnvelopes) {
         {"alg missing", editEnvelope([](Json& e) { e.erase("alg"); }), bad},
         {"alg in lower case", editEnvelope([](Json& e) { e["alg"] = "rs256"; }), bad},
         {"alg not text", editEnvelope([](Json& e) { e["alg"] = 256; }), bad},
-        {"key id in upper case",
-         editEnvelope([](Json& e) {
+        {"key id in upper case", editEnvelope([](Json& e) {
              std::string id = e["key_id"];
              for (char& c : id) c = static_cast<char>(std::toupper(c));
              e["key_id"] = id;
@@ -225,7 +224,8 @@ TEST(Verify, RefusesMalformedEnvelopes) {
          bad},
         {"key id of another key", editEnvelope([](Json& e) { e["key_id"] = std::string(64, 'a'); }),
          bad},
-        {"payload not text", editEnvelope([](Json& e) { e["payload_json"] = Json::object(); }), bad},
+        {"payload not text", editEnvelope([](Json& e) { e["payload_json"] = Json::object(); }),
+         bad},
         {"signature not text", editEnvelope([](Json& e) { e["signature"] = nullptr; }), bad},
     });
 }
@@ -258,19 +258,24 @@ TEST(Verify, RefusesBadSignatures) {
     const std::string mismatch = "Release manifest signature mismatch";
     runRefusals({
         {"empty", editEnvelope([](Json& e) { e["signature"] = ""; }), "Invalid signature encoding"},
-        {"standard alphabet",
-         editEnvelope([](Json& e) { e["signature"] = std::string("AB+/").append(e["signature"].get<std::string>()); }),
+        {"standard alphabet", editEnvelope([](Json& e) {
+             e["signature"] = std::string("AB+/").append(e["signature"].get<std::string>());
+         }),
          "Invalid signature encoding"},
-        {"padding", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "=="; }),
+        {"padding",
+         editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "=="; }),
          "Invalid signature encoding"},
-        {"line break", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "\n"; }),
+        {"line break",
+         editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "\n"; }),
          "Invalid signature encoding"},
-        {"length 4k+1", editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "A"; }),
+        {"length 4k+1",
+         editEnvelope([](Json& e) { e["signature"] = e["signature"].get<std::string>() + "A"; }),
          "Noncanonical signature"},
         {"unused bits set", editEnvelope([](Json& e) { e["signature"] = "AB"; }),
          "Noncanonical signature"},
-        {"payload changed by one blank",
-         editEnvelope([](Json& e) { e["payload_json"] = e["payload_json"].get<std::string>() + " "; }),
+        {"payload changed by one blank", editEnvelope([](Json& e) {
+             e["payload_json"] = e["payload_json"].get<std::string>() + " ";
+         }),
          mismatch},
         {"signature of another payload",
          [](Release& r) {
@@ -282,9 +287,11 @@ TEST(Verify, RefusesBadSignatures) {
              r.writeEnvelope(envelope);
          },
          mismatch},
-        {"383 bytes", editEnvelope([](Json& e) { e["signature"] = base64url(std::string(383, '\x01')); }),
+        {"383 bytes",
+         editEnvelope([](Json& e) { e["signature"] = base64url(std::string(383, '\x01')); }),
          mismatch},
-        {"385 bytes", editEnvelope([](Json& e) { e["signature"] = base64url(std::string(385, '\x01')); }),
+        {"385 bytes",
+         editEnvelope([](Json& e) { e["signature"] = base64url(std::string(385, '\x01')); }),
          mismatch},
         {"signed with another key",
          [](Release& r) {
@@ -313,15 +320,15 @@ TEST(Verify, RefusesManifestsOutsideTheFormat) {
         {"kind missing", editManifest([](Json& m) { m.erase("kind"); }), bad},
         {"version 1.2", editManifest([](Json& m) { m["version"] = "1.2"; }), bad},
         {"version 01.2.3", editManifest([](Json& m) { m["version"] = "01.2.3"; }), bad},
-        {"version with pre-release", editManifest([](Json& m) { m["version"] = "1.2.3-beta.1"; }), bad},
+        {"version with pre-release", editManifest([](Json& m) { m["version"] = "1.2.3-beta.1"; }),
+         bad},
         {"version with blank", editManifest([](Json& m) { m["version"] = "1.2.3 "; }), bad},
         {"version not text", editManifest([](Json& m) { m["version"] = 1; }), bad},
         {"channel Customer", editManifest([](Json& m) { m["channel"] = "Customer"; }), bad},
         {"files empty", editManifest([](Json& m) { m["files"] = Json::array(); }), bad},
         {"files holding a text", editManifest([](Json& m) { m["files"].push_back("x"); }), bad},
         {"files not an array", editManifest([](Json& m) { m["files"] = Json::object(); }), bad},
-        {"20,001 entries",
-         editManifest([](Json& m) {
+        {"20,001 entries", editManifest([](Json& m) {
              Json files = Json::array();
              for (int i = 0; i < 20001; ++i) files.push_back(m["files"][0]);
              m["files"] = files;
@@ -332,30 +339,32 @@ TEST(Verify, RefusesManifestsOutsideTheFormat) {
         {"helper_abi 3", editManifest([](Json& m) { m["helper_abi"] = 3; }), abi},
         {"helper_abi 2.5", editManifest([](Json& m) { m["helper_abi"] = 2.5; }), abi},
         {"helper_version 2.0.1", editManifest([](Json& m) { m["helper_version"] = "2.0.1"; }), abi},
-        {"1.1.4 with only helper_abi",
-         editManifest([](Json& m) {
+        {"1.1.4 with only helper_abi", editManifest([](Json& m) {
              m["version"] = "1.1.4";
              m.erase("helper_version");
          }),
          abi},
-        {"1.1.5 without helper members",
-         editManifest([](Json& m) {
+        {"1.1.5 without helper members", editManifest([](Json& m) {
              m["version"] = "1.1.5";
              m.erase("helper_version");
              m.erase("helper_abi");
          }),
          abi},
-        {"required channel differs", [](Release&) {}, "Wrong required release channel",
+        {"required channel differs",
+         [](Release&) {},
+         "Wrong required release channel",
          {"--require-channel", "customer", "--require-team", "ABCDE12345"}},
-        {"required team missing", [](Release&) {}, "Wrong required Apple team",
+        {"required team missing",
+         [](Release&) {},
+         "Wrong required Apple team",
          {"--require-channel", "assisted", "--require-team", "ABCDE12345"}},
-        {"required team differs", editManifest([](Json& m) { m["apple_team_id"] = "ABCDE12346"; }),
+        {"required team differs",
+         editManifest([](Json& m) { m["apple_team_id"] = "ABCDE12346"; }),
          "Wrong required Apple team",
          {"--require-channel", "assisted", "--require-team", "ABCDE12345"}},
         {"customer without team", editManifest([](Json& m) { m["channel"] = "customer"; }),
          "Missing Apple team"},
-        {"customer with team not text",
-         editManifest([](Json& m) {
+        {"customer with team not text", editManifest([](Json& m) {
              m["channel"] = "customer";
              m["apple_team_id"] = 12345;
          }),
@@ -414,8 +423,7 @@ TEST(Verify, ComparesTheTreeWithTheInventory) {
          "Release file modified: index.html"},
         {"same size, other content", [](Release& r) { r.write("index.html", "<html></htm>\n\n"); },
          "Release file modified: index.html"},
-        {"digest in upper case",
-         editManifest([](Json& m) {
+        {"digest in upper case", editManifest([](Json& m) {
              std::string digest = m["files"][0]["sha256"];
              for (char& c : digest) c = static_cast<char>(std::toupper(c));
              m["files"][0]["sha256"] = digest;
@@ -487,9 +495,9 @@ Outcome verifyWithUnreadableFolder(const std::string& unreadable) {
     Release release;
     std::filesystem::permissions(release.dir().path(), perms::owner_all | perms::others_exec);
     std::filesystem::permissions(release.file(unreadable), perms::others_exec);
-    Outcome outcome = testsupport::run({{"setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups", VELMORA_VERIFY,
-                                         release.envelopePath(), release.root()}});
+    Outcome outcome =
+        testsupport::run({{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                           VELMORA_VERIFY, release.envelopePath(), release.root()}});
     std::filesystem::permissions(release.file(unreadable), perms::owner_all);
     return outcome;
 }

@@ -216,7 +216,7 @@ TEST(Ditto, ExtractsFilesFoldersAndLinksKeepingOnlyPermissionBits) {
     EXPECT_EQ(outcome.err, "");
 
     auto modeOf = [&](const std::string& name) {
-        struct stat attributes{};
+        struct stat attributes {};
         EXPECT_EQ(::lstat((dir / ("dest/" + name)).c_str(), &attributes), 0) << name;
         return attributes.st_mode;
     };

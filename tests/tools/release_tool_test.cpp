@@ -20,9 +20,13 @@ Outcome tool(const std::vector<std::string>& arguments) {
     return testsupport::run({argv});
 }
 
-std::string developmentKey() { return std::string(VELMORA_DEV_KEYS) + "/release-private.pem"; }
+std::string developmentKey() {
+    return std::string(VELMORA_DEV_KEYS) + "/release-private.pem";
+}
 
-std::string digestOf(const std::string& text) { return platform::hexLower(platform::sha256(text)); }
+std::string digestOf(const std::string& text) {
+    return platform::hexLower(platform::sha256(text));
+}
 
 TEST(ReleaseTool, InventoriesEveryFileSortedByPath) {
     TempDir dir;
@@ -37,19 +41,18 @@ TEST(ReleaseTool, InventoriesEveryFileSortedByPath) {
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err, "");
     ASSERT_EQ(made.out.back(), '\n');
-    Json expected = {
-        {"product", "velmora-panel"},
-        {"kind", "release-manifest"},
-        {"version", "1.1.7"},
-        {"channel", "assisted"},
-        {"helper_version", "2.0.0"},
-        {"helper_abi", 2},
-        {"apple_team_id", "ABCDE12345"},
-        {"files",
-         {{{"path", ".hidden"}, {"sha256", digestOf("h")}, {"bytes", 1}},
-          {{"path", "A.html"}, {"sha256", digestOf("capital")}, {"bytes", 7}},
-          {{"path", "a/z.js"}, {"sha256", digestOf("")}, {"bytes", 0}},
-          {{"path", "b.txt"}, {"sha256", digestOf("bee")}, {"bytes", 3}}}}};
+    Json expected = {{"product", "velmora-panel"},
+                     {"kind", "release-manifest"},
+                     {"version", "1.1.7"},
+                     {"channel", "assisted"},
+                     {"helper_version", "2.0.0"},
+                     {"helper_abi", 2},
+                     {"apple_team_id", "ABCDE12345"},
+                     {"files",
+                      {{{"path", ".hidden"}, {"sha256", digestOf("h")}, {"bytes", 1}},
+                       {{"path", "A.html"}, {"sha256", digestOf("capital")}, {"bytes", 7}},
+                       {{"path", "a/z.js"}, {"sha256", digestOf("")}, {"bytes", 0}},
+                       {{"path", "b.txt"}, {"sha256", digestOf("bee")}, {"bytes", 3}}}}};
     EXPECT_EQ(made.out, expected.dump() + "\n");
 
     Outcome legacy = tool({"manifest", "--root", dir / "root", "--version", "1.1.4", "--channel",

@@ -4,14 +4,13 @@
 //   codesign --sign KEY.pem --certs CHAIN.pem FILE
 //       appends a signature, replacing the one FILE carries; CHAIN.pem holds the signer's
 //       certificate first, then its issuers
-#include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/codesign/codesign.h"
 #include "platform/crypto_library.h"
 #include "sign.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -31,8 +30,9 @@ void verify(const std::string& path) {
     }
 }
 
-void run(const std::vector<std::string>& arguments) {
+std::string run(const std::vector<std::string>& arguments) {
     const auto& a = arguments;
+    platform::initCryptoLibrary();
     if (a.size() == 4 && a[0] == "--verify" && a[1] == "--strict" &&
         a[2] == "--all-architectures") {
         verify(a[3]);
@@ -41,22 +41,11 @@ void run(const std::vector<std::string>& arguments) {
     } else {
         throw ToolError(kUsage);
     }
+    return "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
-    if (arguments == std::vector<std::string>{"--help"}) {
-        std::cout << kUsage << "\n" << std::flush;
-        return std::cout ? 0 : 1;
-    }
-    try {
-        platform::initCryptoLibrary();
-        run(arguments);
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << "codesign: " << error.what() << "\n";
-        return 1;
-    }
+    return tools::runTool({"codesign", kUsage, run}, argc, argv);
 }

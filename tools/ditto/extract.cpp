@@ -45,9 +45,7 @@ ArchiveFile openArchive(const std::string& path) {
     auto file = platform::openRegularFile(path);
     if (!file) throw Failure(path + ": not a regular file");
     ArchiveFile archive{path, std::move(*file)};
-    struct stat attributes{};
-    if (::fstat(archive.file.get(), &attributes) != 0) platform::throwErrno(path);
-    archive.size = std::uint64_t(attributes.st_size);
+    archive.size = std::uint64_t(platform::attributesOf(archive.file, path).st_size);
     return archive;
 }
 

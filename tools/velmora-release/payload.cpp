@@ -50,8 +50,7 @@ SourceFile openSource(const std::string& path) {
     auto file = platform::openRegularFile(path);
     if (!file) throw ToolError(path + ": not a regular file");
     SourceFile source{path, std::move(*file)};
-    struct stat attributes{};
-    if (::fstat(source.file.get(), &attributes) != 0) platform::throwErrno(path);
+    struct stat attributes = platform::attributesOf(source.file, path);
     source.size = attributes.st_size;
     source.permissions = attributes.st_mode & 0777;
     return source;
@@ -60,7 +59,7 @@ SourceFile openSource(const std::string& path) {
 // A file made beside `finalPath` and renamed onto it by commit(); removed when dropped
 // uncommitted, so that a failure leaves no half-written payload behind.
 class PendingFile {
-public:
+  public:
     explicit PendingFile(const std::string& finalPath)
         : finalPath_(finalPath), path_(finalPath + ".partial-XXXXXX") {
         file_ = platform::Descriptor(::mkostemp(path_.data(), O_CLOEXEC));
@@ -83,7 +82,7 @@ public:
         committed_ = true;
     }
 
-private:
+  private:
     [[noreturn]] void fail() const { platform::throwErrno(path_); }
 
     std::string finalPath_;
@@ -95,7 +94,7 @@ private:
 // A zip written entry by entry: file contents are streamed in bounded chunks, and every
 // header carries only what the caller fixes (name, type, permissions, time, owner 0).
 class ZipWriter {
-public:
+  public:
     ZipWriter(int fd, const std::string& path) : path_(path), buffer_(kChunkBytes) {
         archive* zip = archive_.get();
         if (!zip || archive_write_set_format_zip(zip) != ARCHIVE_OK ||
@@ -128,7 +127,7 @@ public:
         if (archive_write_close(archive_.get()) != ARCHIVE_OK) fail();
     }
 
-private:
+  private:
     using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
 
     static Entry newEntry(const std::string& name, mode_t type, mode_t permissions) {
