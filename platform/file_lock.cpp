@@ -2,17 +2,51 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
 
-Descriptor openLockFile(const std::string& path) {
+namespace {
+
+constexpr mode_t kLockMode = 0600;
+
+int openRetrying(const std::string& path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kLockMode);
     } while (fd < 0 && errno == EINTR);
-    return Descriptor(fd);
+    return fd;
+}
+
+// Sets a lock file of this user's that is no longer read-write for its owner (made under an
+// unusual umask, or changed since) back to 0600. Anything else is left as it is.
+void repairMode(const std::string& path) {
+    Descriptor file(openRetrying(path, O_RDONLY | O_NONBLOCK));
+    struct stat attributes {};
+    if (!file || ::fstat(file.get(), &attributes) != 0) return;
+    if (S_ISREG(attributes.st_mode) && attributes.st_uid == ::geteuid()) {
+        ::fchmod(file.get(), kLockMode);
+    }
+}
+
+}  // namespace
+
+Descriptor openLockFile(const std::string& path) {
+    Descriptor file(openRetrying(path, O_RDWR | O_CREAT));
+    if (!file && errno == EACCES) {
+        repairMode(path);
+        file = Descriptor(openRetrying(path, O_RDWR | O_CREAT));
+    }
+    struct stat attributes {};
+    if (file && ::fstat(file.get(), &attributes) == 0 && attributes.st_uid == ::geteuid() &&
+        (attributes.st_mode & 07777) != kLockMode) {
+        // Created under the umask, or left with other permissions: exactly 0600 again.
+        ::fchmod(file.get(), kLockMode);
+    }
+    return file;
 }
 
 LockAttempt tryLockExclusive(const Descriptor& file) {

@@ -8,9 +8,11 @@
 
 namespace platform {
 
-// Opens `path` read-write, creating it with permissions 0600 when missing, without
-// truncating it and refusing a symbolic link as the last component. An invalid Descriptor
-// (errno kept) when the open fails.
+// Opens `path` read-write, creating it when missing, without truncating it and refusing a
+// symbolic link as the last component. A lock file of this user's has exactly the
+// permissions 0600 afterwards, whatever the umask it was made under: one that its owner
+// could no longer open read-write is repaired first. An invalid Descriptor (errno kept)
+// when the open fails.
 Descriptor openLockFile(const std::string& path);
 
 enum class LockAttempt { acquired, heldElsewhere, failed };

@@ -63,6 +63,35 @@ std::optional<struct stat> tryStatNoFollow(const std::string& path) {
 
 }  // namespace
 
+std::optional<ItemIdentity> identityNoFollow(const std::string& path) {
+    std::optional<struct stat> attributes = tryStatNoFollow(path);
+    if (!attributes) {
+        if (errno == ENOENT) return std::nullopt;
+        throwErrno(path);
+    }
+    return ItemIdentity{attributes->st_dev, attributes->st_ino};
+}
+
+std::vector<std::string> entryNames(int folder, const std::string& path) {
+    int listFd = ::dup(folder);
+    if (listFd < 0) throwErrno(path);
+    DIR* directory = ::fdopendir(listFd);
+    if (directory == nullptr) {
+        ::close(listFd);
+        throwErrno(path);
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, &::closedir);
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = ::readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+        errno = 0;
+    }
+    if (errno != 0) throwErrno(path);
+    return names;
+}
+
 std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how) {
     int flags = (how.writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC |
                 (how.followLink ? 0 : O_NOFOLLOW);

@@ -6,10 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +38,22 @@ class Descriptor {
 struct stat statNoFollow(const std::string& path);
 // fstat of an open descriptor; `path` names it in the error.
 struct stat attributesOf(const Descriptor& file, const std::string& path);
+
+// Which item a name stands for: its volume and its number there. Equal identities are one
+// item, whatever it is called now, since a rename keeps both.
+struct ItemIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const ItemIdentity&) const = default;
+};
+
+// The identity of the item at `path` itself, a symbolic link not followed; nullopt when
+// nothing is there. Other failures throw std::system_error.
+std::optional<ItemIdentity> identityNoFollow(const std::string& path);
+
+// The names in the folder open as `folder`, "." and ".." left out; `path` names it in
+// errors.
+std::vector<std::string> entryNames(int folder, const std::string& path);
 
 struct OpenRegular {
     bool followLink = false;  // a symbolic link as the last component is refused (ELOOP)

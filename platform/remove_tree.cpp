@@ -1,35 +1,15 @@
 #include "platform/remove_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <vector>
 
 #include "platform/files.h"
 
 namespace platform {
 namespace {
-
-std::vector<std::string> entryNames(int folderFd, const std::string& path) {
-    int listFd = ::dup(folderFd);
-    if (listFd < 0) throwErrno(path);
-    DIR* directory = ::fdopendir(listFd);
-    if (directory == nullptr) {
-        ::close(listFd);
-        throwErrno(path);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, &::closedir);
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    return names;
-}
 
 // Empties the folder open as `folderFd`; `path` names it in errors.
 void removeContents(int folderFd, const std::string& path) {

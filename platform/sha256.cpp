@@ -68,7 +68,23 @@ std::string hexLower(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-StreamDigest sha256OfDescriptor(int fd) {
+namespace {
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t put = ::write(fd, bytes, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+}  // namespace
+
+StreamDigest sha256OfDescriptor(int fd, int copyTo) {
     // One chunk buffer per thread, allocated once and never cleared: hashing many small
     // files must not pay for a fresh mebibyte each time.
     static thread_local std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kHashChunkBytes]);
@@ -82,6 +98,7 @@ StreamDigest sha256OfDescriptor(int fd) {
         }
         if (got == 0) break;
         hasher.update({chunk.get(), static_cast<std::size_t>(got)});
+        if (copyTo >= 0) writeAll(copyTo, chunk.get(), static_cast<std::size_t>(got));
         result.size += got;
     }
     result.digest = hasher.finish();

@@ -34,13 +34,15 @@ Digest sha256(std::string_view bytes);
 // Lower-case hexadecimal, two digits per byte, no separator.
 std::string hexLower(std::span<const std::uint8_t> bytes);
 
-// Reads the open descriptor to its end in chunks of `chunkBytes` bytes and hashes what it
-// read. Read errors throw std::system_error.
+// Reads the open descriptor to its end in chunks of `kHashChunkBytes` bytes and hashes what
+// it read. With `copyTo` (an open descriptor, not -1), each chunk is also written there as
+// it is hashed, so that the copy holds exactly the bytes digested. Read and write errors
+// throw std::system_error.
 struct StreamDigest {
     Digest digest;
     std::int64_t size = 0;
 };
 constexpr std::size_t kHashChunkBytes = 1 << 20;
-StreamDigest sha256OfDescriptor(int fd);
+StreamDigest sha256OfDescriptor(int fd, int copyTo = -1);
 
 }  // namespace platform

@@ -45,11 +45,35 @@ inline constexpr const char* kHelperInterface =
 inline constexpr const char* kNewerInstalledStart = "Máy đang dùng bản mới hơn ";
 inline constexpr const char* kNewerInstalledEnd =
     ". Bộ cài không hạ phiên bản; hãy dùng bộ cài mới nhất từ Velmora.";
-// An undo step failed; the backup folder's path follows.
+// An undo step failed; the backup folder's path follows, when it holds something.
 inline constexpr const char* kManualRestoreStart = "Cài đặt lỗi; cần khôi phục thủ công từ ";
 inline constexpr const char* kManualRestoreEnd = ". Liên hệ Velmora. Không xóa thư mục sao lưu.";
+// An undo step failed with nothing backed up; the paths of what was left follow.
+inline constexpr const char* kLeftInPlaceStart = "Cài đặt lỗi; cần gỡ thủ công bản cài dở còn ở ";
+inline constexpr const char* kLeftInPlaceEnd = ". Liên hệ Velmora.";
+// Neither: the details that follow say what is missing.
+inline constexpr const char* kManualRestore =
+    "Cài đặt lỗi; cần khôi phục thủ công. Liên hệ Velmora. Không xóa thư mục sao lưu.";
+// What an interrupted install left is not where its journal says; each follows the
+// manual-restore message, naming what is where.
+inline constexpr const char* kStrangerStart = "Có mục lạ tại ";
+inline constexpr const char* kStrangerEnd = "; bộ cài không động tới.";
+inline constexpr const char* kEarlierNowhereStart = "Không thấy bản cũ ở ";
+inline constexpr const char* kEarlierNowhereBetween = " hay ";
+inline constexpr const char* kEarlierNowhereEnd = ".";
+// The journal of an interrupted install cannot be read; its path follows.
+inline constexpr const char* kJournalUnreadableStart = "Không đọc được nhật ký cài đặt ";
+inline constexpr const char* kJournalUnreadableEnd =
+    ". Liên hệ Velmora. Không xóa thư mục sao lưu.";
+// The installed locations, the staging folder and the backup folder are not on one volume,
+// so the swap could not be made of renames.
+inline constexpr const char* kSeparateVolumes =
+    "Thư mục cài đặt và thư mục sao lưu nằm trên hai ổ đĩa khác nhau nên không thể cài an "
+    "toàn. Chưa thay dữ liệu. Liên hệ Velmora để được hỗ trợ.";
 
-// Progress, in the order the transaction reports it.
+// Progress, in the order the transaction reports it. The first is reported only when an
+// interrupted install is put back.
+inline constexpr const char* kRecovering = "Đang khôi phục bản cũ sau lần cài bị gián đoạn…";
 inline constexpr const char* kChecking = "Đang kiểm tra bộ cài…";
 inline constexpr const char* kPreparing = "Đang chuẩn bị Velmora Panel…";
 inline constexpr const char* kSwapping = "Đang sao lưu bản cũ và cài bản mới…";

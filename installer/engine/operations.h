@@ -1,6 +1,6 @@
-// The operations of an install that a test may stand in for: moves and removals (to make one
-// fail, or to end the process right after one), the free space, and the running processes.
-// `real()` gives the system's own.
+// The operations of an install that change the disk, and the facts it reads about the
+// machine, as a seam: a test may stand in for one to make it fail, to end the process right
+// after it, or to fake a fact. `real()` gives the system's own.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,16 @@ struct InstallOperations {
     std::function<void(const std::string& from, const std::string& to)> move;
     // Removes an item with everything under it, never following a symbolic link.
     std::function<void(const std::string& path)> remove;
+    // Creates one folder, its parent existing, with exactly the permissions 0700.
+    std::function<void(const std::string& path)> createFolder;
+    // Creates the file `path` with exactly 0600, writes `bytes` and flushes it to the disk.
+    std::function<void(const std::string& path, const std::string& bytes)> writeDurably;
+    // Flushes the entries of the folder `path` to the disk.
+    std::function<void(const std::string& path)> syncFolder;
     // Bytes free on the volume that holds `path`.
     std::function<std::uint64_t(const std::string& path)> freeSpace;
+    // The volume that holds the item `path` itself (a link is not followed).
+    std::function<std::uint64_t(const std::string& path)> volumeOf;
     std::function<std::vector<platform::RunningProcess>()> runningProcesses;
 
     static InstallOperations real();

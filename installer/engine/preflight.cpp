@@ -6,7 +6,7 @@
 #include "installer/engine/sha.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
-#include "platform/folders.h"
+#include "platform/files.h"
 
 namespace installer {
 namespace {
@@ -34,21 +34,41 @@ void Transaction::checkFreeSpace() {
     if (operations_.freeSpace(at_.extensions) <= kFreeSpaceFloor) reject(messages::kNoSpace);
 }
 
-// The verifier is never run before its digest has matched.
-void Transaction::checkPackedFiles() {
-    if (sha(at_.payload) != build_.payloadSHA) reject(messages::kTampered);
-    if (sha(at_.verifier) != build_.verifierSHA) reject(messages::kTampered);
+// The swap is made of renames, which cannot cross volumes: the extensions folder (which
+// holds the staging folder and the installed items), the support folder and the backups
+// must share one, checked before anything changes.
+void Transaction::checkOneVolume() {
+    std::uint64_t volume = operations_.volumeOf(at_.extensions);
+    for (const std::string& path :
+         {at_.support, at_.backups, at_.installedPanel, at_.installedManifest}) {
+        if (platform::identityNoFollow(path) && operations_.volumeOf(path) != volume) {
+            reject(messages::kSeparateVolumes);
+        }
+    }
 }
 
 // Hidden, private, and on the destination's volume, so that the swap is renames only.
 void Transaction::createStaging() {
-    platform::createFolder(at_.staging, 0700);
+    operations_.createFolder(at_.staging);
     staging_.emplace(at_.staging, operations_);
+}
+
+// The packed files are copied into the private staging folder as they are digested, and
+// only the copies are used: what is unpacked and what runs as the verifier are byte for
+// byte what was digested, whatever happens to the bundle's files during the install. The
+// verifier is never run before its digest has matched.
+void Transaction::copyPackedFiles() {
+    if (shaWhileCopying(at_.payload, at_.payloadCopy, 0600) != build_.payloadSHA) {
+        reject(messages::kTampered);
+    }
+    if (shaWhileCopying(at_.verifier, at_.verifierCopy, 0700) != build_.verifierSHA) {
+        reject(messages::kTampered);
+    }
 }
 
 void Transaction::unpack() {
     report(messages::kPreparing);
-    execute(build_.ditto, {"-x", "-k", at_.payload, at_.staging});
+    execute(build_.ditto, {"-x", "-k", at_.payloadCopy, at_.staging});
 }
 
 void Transaction::verifyStagedRelease() {

@@ -3,17 +3,33 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/new_files.h"
 #include "platform/sha256.h"
 
 namespace installer {
 
-std::string sha(const std::string& path) {
+namespace {
+
+platform::Descriptor openPackedFile(const std::string& path) {
     std::optional<platform::Descriptor> file = platform::openRegularFile(path);
     if (!file) {
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 path + ": not a regular file");
     }
-    return platform::hexLower(platform::sha256OfDescriptor(file->get()).digest);
+    return std::move(*file);
+}
+
+}  // namespace
+
+std::string sha(const std::string& path) {
+    platform::Descriptor file = openPackedFile(path);
+    return platform::hexLower(platform::sha256OfDescriptor(file.get()).digest);
+}
+
+std::string shaWhileCopying(const std::string& from, const std::string& to, mode_t mode) {
+    platform::Descriptor file = openPackedFile(from);
+    platform::Descriptor copy = platform::createNewFile(to, mode);
+    return platform::hexLower(platform::sha256OfDescriptor(file.get(), copy.get()).digest);
 }
 
 }  // namespace installer

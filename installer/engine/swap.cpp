@@ -10,6 +10,7 @@
 
 #include "installer/engine/ensure_directory.h"
 #include "installer/engine/install_failure.h"
+#include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
@@ -74,13 +75,12 @@ void Transaction::checkInstalledRelease() {
 // Named after the time and a UUID, so that two installs in one second never share it;
 // created only when something is to be backed up.
 void Transaction::prepareBackup() {
-    backup_ =
-        platform::joinPath(at_.support, "Backups/" + platform::utcFileStamp(std::time(nullptr)) +
-                                            "-" + platform::randomUuid());
-    if (somethingToBackUp()) ensureDirectory(backup_);
+    backupName_ = platform::utcFileStamp(std::time(nullptr)) + "-" + platform::randomUuid();
+    backup_ = platform::joinPath(at_.backups, backupName_);
+    if (somethingToBackUp()) ensureDirectory(backup_, operations_.createFolder);
 }
 
-void Transaction::swap() {
+std::vector<SwapMove> Transaction::plannedMoves() const {
     std::vector<SwapMove> moves;
     if (panelPresent_) {
         moves.push_back({at_.installedPanel, platform::joinPath(backup_, "VelmoraPanel"), true});
@@ -91,6 +91,27 @@ void Transaction::swap() {
     }
     moves.push_back({at_.stagedExtension, at_.installedPanel, false});
     moves.push_back({at_.stagedManifest, at_.installedManifest, false});
+    return moves;
+}
+
+JournalRecord Transaction::journalRecord() const {
+    auto earlier = [](bool present, const std::string& path) {
+        return present ? platform::identityNoFollow(path) : std::nullopt;
+    };
+    auto placed = [](const std::string& path) {
+        struct stat attributes = platform::statNoFollow(path);
+        return platform::ItemIdentity{attributes.st_dev, attributes.st_ino};
+    };
+    return {backupName_,
+            {earlier(panelPresent_, at_.installedPanel), placed(at_.stagedExtension)},
+            {earlier(manifestPresent_, at_.installedManifest), placed(at_.stagedManifest)}};
+}
+
+// The journal is on the disk before the first move, and goes only once the transaction has
+// ended; a run that finds it puts the earlier installation back first.
+void Transaction::swap() {
+    std::vector<SwapMove> moves = plannedMoves();
+    journal_.write(journalRecord());
     try {
         for (SwapMove& move : moves) {
             operations_.move(move.from, move.to);
@@ -100,12 +121,20 @@ void Transaction::swap() {
     } catch (...) {
         rollBack(moves);
     }
+    endJournal();
+}
+
+void Transaction::endJournal() {
+    operations_.syncFolder(at_.extensions);
+    if (somethingToBackUp()) operations_.syncFolder(backup_);
+    journal_.remove();
 }
 
 // Removes what was placed, the manifest before the panel, then moves the earlier panel and
 // manifest back, in that order. Every undo is tried even when one before it failed. When all
-// succeeded the error that started the rollback is raised again unchanged; otherwise the
-// user is sent to the backup folder.
+// succeeded the journal goes and the error that started the rollback is raised again
+// unchanged; otherwise the journal stays for the next run to finish the work, and the user
+// is sent to the backup folder, or told what was left in place when nothing was backed up.
 void Transaction::rollBack(const std::vector<SwapMove>& moves) {
     std::exception_ptr cause = std::current_exception();
     bool undoFailed = false;
@@ -123,7 +152,13 @@ void Transaction::rollBack(const std::vector<SwapMove>& moves) {
         if (move.done && move.setsAside) undo([&] { operations_.move(move.to, move.from); });
     }
     if (undoFailed) {
-        reject(messages::kManualRestoreStart + backup_ + messages::kManualRestoreEnd);
+        reject(manualRestoreMessage(backup_,
+                                    presentItems({at_.installedPanel, at_.installedManifest})));
+    }
+    try {
+        endJournal();
+    } catch (...) {
+        // The earlier installation is back; a journal left behind finds nothing to undo.
     }
     std::rethrow_exception(cause);
 }

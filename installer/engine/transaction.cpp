@@ -19,12 +19,15 @@ Locations::Locations(const std::string& resources, const std::string& home)
     : extensions(platform::joinPath(home, kExtensionsFolder)),
       support(platform::joinPath(home, kSupportFolder)),
       lockFile(platform::joinPath(support, "install.lock")),
+      backups(platform::joinPath(support, "Backups")),
       payload(platform::joinPath(resources, "payload.zip")),
       verifier(platform::joinPath(resources, "velmora-release-verify")),
       staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
       stagedExtension(platform::joinPath(staging, "extension")),
       stagedManifest(platform::joinPath(staging, kEnvelope)),
       stagedHelper(platform::joinPath(stagedExtension, "native/velmora-helper")),
+      payloadCopy(platform::joinPath(staging, "payload.zip")),
+      verifierCopy(platform::joinPath(staging, "velmora-release-verify")),
       installedPanel(platform::joinPath(extensions, "VelmoraPanel")),
       installedManifest(platform::joinPath(extensions, kEnvelope)) {}
 
@@ -37,13 +40,16 @@ StagingFolder::~StagingFolder() {
 }
 
 InstallResult Transaction::run() {
-    ensureDirectory(at_.extensions);
-    ensureDirectory(at_.support);
+    ensureDirectory(at_.extensions, operations_.createFolder);
+    ensureDirectory(at_.support, operations_.createFolder);
     takeLock();
+    recovery_.putBackInterruptedInstall(progress_);
+    recovery_.removeLeftoverStaging();
     checkFreeSpace();
+    checkOneVolume();
     report(messages::kChecking);
-    checkPackedFiles();
     createStaging();
+    copyPackedFiles();
     unpack();
     verifyStagedRelease();
     verifyStagedHelper();
@@ -57,7 +63,7 @@ InstallResult Transaction::run() {
 }
 
 std::string Transaction::runVerifier(const std::string& envelope, const std::string& root) {
-    return execute(at_.verifier, {envelope, root});
+    return execute(at_.verifierCopy, {envelope, root});
 }
 
 InstallResult Installer::install(const std::string& resources, const std::string& home,

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "installer/engine/installer.h"
+#include "installer/engine/journal.h"
+#include "installer/engine/recovery.h"
 #include "platform/file_lock.h"
 
 namespace installer {
@@ -16,9 +18,11 @@ namespace installer {
 struct Locations {
     Locations(const std::string& resources, const std::string& home);
 
-    std::string extensions, support, lockFile;  // under the home folder
-    std::string payload, verifier;              // packed in the resources folder
+    std::string extensions, support, lockFile, backups;  // under the home folder
+    std::string payload, verifier;                       // packed in the resources folder
     std::string staging, stagedExtension, stagedManifest, stagedHelper;
+    // The copies of the packed files in the staging folder, the only ones used once made.
+    std::string payloadCopy, verifierCopy;
     std::string installedPanel, installedManifest;
 };
 
@@ -48,16 +52,23 @@ class Transaction {
   public:
     Transaction(const InstallerBuild& build, const InstallOperations& operations,
                 const Progress& progress, Locations locations)
-        : build_(build), operations_(operations), progress_(progress), at_(std::move(locations)) {}
+        : build_(build),
+          operations_(operations),
+          progress_(progress),
+          at_(std::move(locations)),
+          journal_(at_.support, operations),
+          recovery_(at_, operations) {}
 
     InstallResult run();
 
   private:
-    // Preflight and staging: nothing installed is touched.
+    // Preflight and staging: nothing installed is touched, once an interrupted install has
+    // been put back.
     void takeLock();
     void checkFreeSpace();
-    void checkPackedFiles();
+    void checkOneVolume();
     void createStaging();
+    void copyPackedFiles();
     void unpack();
     void verifyStagedRelease();
     void verifyStagedHelper();
@@ -67,6 +78,10 @@ class Transaction {
     void checkInstalledRelease();
     void prepareBackup();
     void swap();
+    std::vector<SwapMove> plannedMoves() const;
+    JournalRecord journalRecord() const;
+    // Flushes the moves made, then removes the journal: the transaction has ended.
+    void endJournal();
     [[noreturn]] void rollBack(const std::vector<SwapMove>& moves);
     void report(const char* text) const {
         if (progress_) progress_(text);
@@ -78,12 +93,14 @@ class Transaction {
     const InstallOperations& operations_;
     const Progress& progress_;
     const Locations at_;
+    const InstallJournal journal_;
+    const Recovery recovery_;
     std::optional<platform::HeldLock> lock_;
     // Declared after the lock, so that it is removed before the lock is released.
     std::optional<StagingFolder> staging_;
     bool panelPresent_ = false;
     bool manifestPresent_ = false;
-    std::string backup_;
+    std::string backupName_, backup_;
 };
 
 }  // namespace installer

@@ -122,20 +122,30 @@ std::string reportOf(const std::string& version) {
 
 installer::InstallOperations ScriptedOperations::operations() {
     installer::InstallOperations real = installer::InstallOperations::real();
-    auto step = [this](const Call& call, const std::function<void()>& action) {
+    auto step = [this](Call call, const std::function<void()>& action) {
+        call.number = static_cast<int>(log.size()) + 1;
         log.push_back(call);
-        int number = static_cast<int>(log.size());
-        if (std::count(failing.begin(), failing.end(), number)) {
+        if (fails && fails(call)) {
             throw std::system_error(EIO, std::generic_category(), "injected " + call.verb);
         }
         action();
-        if (after.count(number)) after[number]();
+        if (after) after(call);
     };
     real.move = [step, move = real.move](const std::string& from, const std::string& to) {
-        step({"move", from, to}, [&] { move(from, to); });
+        step({0, "move", from, to}, [&] { move(from, to); });
     };
     real.remove = [step, remove = real.remove](const std::string& path) {
-        step({"remove", path, ""}, [&] { remove(path); });
+        step({0, "remove", path, ""}, [&] { remove(path); });
+    };
+    real.createFolder = [step, create = real.createFolder](const std::string& path) {
+        step({0, "create", path, ""}, [&] { create(path); });
+    };
+    real.writeDurably = [step, write = real.writeDurably](const std::string& path,
+                                                          const std::string& bytes) {
+        step({0, "write", path, ""}, [&] { write(path, bytes); });
+    };
+    real.syncFolder = [step, sync = real.syncFolder](const std::string& path) {
+        step({0, "sync", path, ""}, [&] { sync(path); });
     };
     return real;
 }

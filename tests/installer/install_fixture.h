@@ -69,19 +69,20 @@ class Sandbox {
 // The verifier's report line for an intact release of `version`.
 std::string reportOf(const std::string& version);
 
-// One move or removal of an install.
+// One call of an install that changes the disk.
 struct Call {
-    std::string verb;  // "move" or "remove"
-    std::string from;  // the item moved or removed
+    int number;        // 1-based, counted over every call of the install
+    std::string verb;  // "move", "remove", "create" (a folder), "write" or "sync" (a folder)
+    std::string from;  // the item moved, removed, created, written or flushed
     std::string to;    // the destination of a move
 };
 
-// The real operations, counting moves and removals together; chosen calls fail with EIO
-// (and change nothing), and an action can run right after a chosen call succeeded.
+// The real operations, every call logged; a call for which `fails` says so fails with EIO
+// (and changes nothing), and `after` runs right after each call that succeeded.
 struct ScriptedOperations {
-    std::vector<int> failing;                    // 1-based call numbers
-    std::map<int, std::function<void()>> after;  // by call number
-    std::vector<Call> log;                       // every call, failed ones included
+    std::function<bool(const Call&)> fails;
+    std::function<void(const Call&)> after;
+    std::vector<Call> log;  // every call, failed ones included
 
     installer::InstallOperations operations();
 };

@@ -257,7 +257,13 @@ TEST(Install, PackedFilesAreProvenFirst) {
         } else {
             EXPECT_THROW(sandbox.install(scripted.operations()), std::system_error);
         }
-        EXPECT_TRUE(scripted.log.empty());  // not even a staging folder to remove
+        // The staging folder the files were being copied into is all that was made, and it
+        // is gone again.
+        std::vector<std::string> calls;
+        for (const Call& call : scripted.log) {
+            if (call.from.find("/.velmora-install-") != std::string::npos) calls.push_back(call.verb);
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"create", "remove"}));
         EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});
         EXPECT_TRUE(fs::is_empty(sandbox.extensions()));
         EXPECT_TRUE(fs::is_empty(sandbox.outside()));

@@ -1,6 +1,7 @@
-// The install process dying at any point of an upgrade: the earlier installation is never
-// lost, and the next install copes with whatever was left.
-#include <gmock/gmock.h>
+// The install process dying after any call that changes the installed locations, the backup
+// folders or the journal, in an upgrade, a first installation and a rollback, and dying
+// again while the next run puts things back: nothing is ever lost, and the run after that
+// installs the new release with the earlier one whole in a backup folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,84 +9,181 @@
 #include <filesystem>
 
 #include "install_fixture.h"
-#include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 
 namespace installtest {
 namespace {
 
 namespace fs = std::filesystem;
-namespace messages = installer::messages;
 
-// Runs the install in a child process that ends itself right after the k-th move or
-// removal; true when it died there.
-bool installDyingAfter(Sandbox& sandbox, int k) {
-    pid_t child = ::fork();
-    if (child == 0) {
+struct Scenario {
+    const char* name;
+    std::string earlier;     // the version installed before, none when empty
+    bool verificationFails;  // the final check fails, so the install rolls back
+};
+
+const Scenario kScenarios[] = {
+    {"an upgrade", "1.1.6", false},
+    {"a first installation", "", false},
+    {"an upgrade that rolls back", "1.1.6", true},
+};
+
+class Interruption : public testing::Test {
+  protected:
+    void SetUp() override {
+        release_ = makeRelease("1.1.7");
+        earlier_ = makeRelease("1.1.6");
+    }
+
+    std::unique_ptr<Sandbox> prepare(const Scenario& scenario) const {
+        auto sandbox = std::make_unique<Sandbox>();
+        sandbox->pack(*release_);
+        if (!scenario.earlier.empty()) sandbox->installEarlier(*earlier_);
+        return sandbox;
+    }
+
+    // The operations of one run: in a rolling-back scenario an installed file is changed as
+    // soon as the new manifest is in place, so that the final check fails.
+    static ScriptedOperations scripted(const Sandbox& sandbox, const Scenario& scenario) {
         ScriptedOperations scripted;
-        scripted.after[k] = [] { ::_exit(0); };
+        scripted.after = [&sandbox, scenario](const Call& call) {
+            if (scenario.verificationFails && call.verb == "move" &&
+                call.to == sandbox.installedManifest() &&
+                call.from.find("/.velmora-install-") != std::string::npos) {
+                testsupport::writeFile(sandbox.installedPanel() + "/index.html", "changed");
+            }
+        };
+        return scripted;
+    }
+
+    // The calls of one whole run of the scenario.
+    int callsOf(const Scenario& scenario) const {
+        auto sandbox = prepare(scenario);
+        ScriptedOperations counted = scripted(*sandbox, scenario);
         try {
-            sandbox.install(scripted.operations());
-        } catch (...) {
+            sandbox->install(counted.operations());
+        } catch (const std::exception&) {
         }
-        ::_exit(1);
+        return static_cast<int>(counted.log.size());
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
-// True when `entry` of `earlier` lies, unchanged, in place or in a backup folder.
-bool survives(const Sandbox& sandbox, const std::string& entry, const Tree& earlier) {
-    if (snapshot(sandbox.extensions() + "/" + entry) == earlier) return true;
-    for (const std::string& backup : sandbox.backupFolders()) {
-        if (snapshot(backup + "/" + entry) == earlier) return true;
-    }
-    return false;
-}
-
-TEST(Interruption, TheEarlierInstallationSurvivesDeathAtEveryPoint) {
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
-    const Tree earlierPanel = snapshot(earlier->root());
-    const Tree earlierManifest = snapshot(earlier->envelopePath());
-    int calls = 0;
-    {
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
-        ScriptedOperations counted;
-        sandbox.install(counted.operations());
-        calls = static_cast<int>(counted.log.size());
-    }
-    ASSERT_GE(calls, 5);  // four moves and the staging folder's removal
-
-    const std::vector<std::string> known = {messages::kPanelMissing, messages::kInstalledUnverified,
-                                            messages::kUnsafeInstalledPath};
-    for (int k = 1; k <= calls; ++k) {
-        SCOPED_TRACE("died after call " + std::to_string(k));
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
-        ASSERT_TRUE(installDyingAfter(sandbox, k));
-
-        EXPECT_TRUE(survives(sandbox, "VelmoraPanel", earlierPanel));
-        EXPECT_TRUE(survives(sandbox, "VelmoraPanel.release.json", earlierManifest));
-        bool newInPlace =
-            snapshot(sandbox.installedPanel()) == snapshot(release->root()) &&
-            snapshot(sandbox.installedManifest()) == snapshot(release->envelopePath());
-        if (newInPlace) {
-            testsupport::Outcome verified = testsupport::run(
-                {{VELMORA_VERIFY, sandbox.installedManifest(), sandbox.installedPanel()}});
-            EXPECT_EQ(verified.status, 0) << verified.err;
+    // Runs an install in a child process that ends itself right after call `k`; true when
+    // it died there rather than finishing first.
+    static bool installDyingAfter(Sandbox& sandbox, const Scenario& scenario, int k) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ScriptedOperations dying = scripted(sandbox, scenario);
+            auto fault = dying.after;
+            dying.after = [fault, k](const Call& call) {
+                fault(call);
+                if (call.number == k) ::_exit(0);
+            };
+            try {
+                sandbox.install(dying.operations());
+            } catch (...) {
+            }
+            ::_exit(1);
         }
-        try {
-            sandbox.install();
-        } catch (const installer::InstallFailure& failure) {
-            EXPECT_THAT(std::string(failure.what()), testing::AnyOfArray(known));
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Every item of the earlier installation lies, unchanged, in place or in a backup folder.
+    void expectNothingLost(const Sandbox& sandbox, const Scenario& scenario) const {
+        if (scenario.earlier.empty()) return;
+        EXPECT_TRUE(survives(sandbox, "VelmoraPanel", snapshot(earlier_->root())));
+        EXPECT_TRUE(
+            survives(sandbox, "VelmoraPanel.release.json", snapshot(earlier_->envelopePath())));
+    }
+
+    static bool survives(const Sandbox& sandbox, const std::string& entry, const Tree& earlier) {
+        if (snapshot(sandbox.extensions() + "/" + entry) == earlier) return true;
+        for (const std::string& backup : sandbox.backupFolders()) {
+            if (snapshot(backup + "/" + entry) == earlier) return true;
         }
+        return false;
+    }
+
+    // One verified installation of the new release; the earlier one whole in exactly one
+    // backup folder. Any other backup folder is empty, or holds the new release whole when
+    // the first run had ended before it died and the next one installed it again. No
+    // journal, staging folder or lock is left.
+    void expectInstalledOnce(const Sandbox& sandbox, const Scenario& scenario) const {
+        EXPECT_TRUE(holds(sandbox.extensions(), *release_)) << "the new release in place";
+        testsupport::Outcome verified = testsupport::run(
+            {{VELMORA_VERIFY, sandbox.installedManifest(), sandbox.installedPanel()}});
+        EXPECT_EQ(verified.status, 0) << verified.err;
+        int holdingEarlier = 0;
+        for (const std::string& backup : sandbox.backupFolders()) {
+            if (fs::is_empty(backup)) continue;
+            bool earlier = holds(backup, *earlier_);
+            holdingEarlier += earlier;
+            EXPECT_TRUE(earlier || holds(backup, *release_)) << backup << " holds a release whole";
+        }
+        EXPECT_EQ(holdingEarlier, scenario.earlier.empty() ? 0 : 1);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(journal(sandbox))));
+        EXPECT_EQ(sandbox.stagingFolders(), 0);
         EXPECT_TRUE(sandbox.lockIsFree());
     }
+
+    // The folder holds the release's panel and manifest, unchanged.
+    static bool holds(const std::string& folder, const releasetest::Release& release) {
+        return snapshot(folder + "/VelmoraPanel") == snapshot(release.root()) &&
+               snapshot(folder + "/VelmoraPanel.release.json") ==
+                   snapshot(release.envelopePath());
+    }
+
+    static std::string journal(const Sandbox& sandbox) {
+        return sandbox.support() + "/install.journal";
+    }
+
+    std::unique_ptr<releasetest::Release> release_, earlier_;
+};
+
+TEST_F(Interruption, TheNextRunInstallsWhereverTheInstallDied) {
+    for (const Scenario& scenario : kScenarios) {
+        int calls = callsOf(scenario);
+        ASSERT_GE(calls, 8) << scenario.name;
+        for (int k = 1; k <= calls; ++k) {
+            SCOPED_TRACE(std::string(scenario.name) + ", died after call " + std::to_string(k));
+            auto sandbox = prepare(scenario);
+            ASSERT_TRUE(installDyingAfter(*sandbox, scenario, k));
+            expectNothingLost(*sandbox, scenario);
+
+            sandbox->progress.clear();
+            EXPECT_NO_THROW(sandbox->install());
+            expectInstalledOnce(*sandbox, scenario);
+        }
+    }
+}
+
+// Dying while the next run puts an interrupted upgrade back: the run after it finishes the
+// work, from whichever point.
+TEST_F(Interruption, PuttingBackSurvivesDyingToo) {
+    const Scenario& upgrade = kScenarios[0];
+    int calls = callsOf(upgrade);
+    int interrupted = 0;
+    for (int k = 1; k <= calls; ++k) {
+        auto probe = prepare(upgrade);
+        ASSERT_TRUE(installDyingAfter(*probe, upgrade, k));
+        if (!fs::exists(journal(*probe))) continue;  // nothing to put back after this one
+        ++interrupted;
+        for (int j = 1;; ++j) {
+            SCOPED_TRACE("died after call " + std::to_string(k) + ", then after call " +
+                         std::to_string(j) + " of the next run");
+            auto sandbox = prepare(upgrade);
+            ASSERT_TRUE(installDyingAfter(*sandbox, upgrade, k));
+            ASSERT_TRUE(installDyingAfter(*sandbox, upgrade, j));
+            expectNothingLost(*sandbox, upgrade);
+            bool putBack = !fs::exists(journal(*sandbox));
+
+            EXPECT_NO_THROW(sandbox->install());
+            expectInstalledOnce(*sandbox, upgrade);
+            if (putBack) break;
+        }
+    }
+    EXPECT_GE(interrupted, 6);  // from the journal's rename to its removal
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -16,9 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace messages = installer::messages;
 
-// A short name for each call of an upgrade of an installed release.
+// A short name for each move and removal of an upgrade of an installed release; empty for
+// the other calls (folders made and flushed, the journal written and removed).
 std::string label(const Call& call, const Sandbox& sandbox) {
     const std::string& item = call.from;
+    if (call.verb != "move" && call.verb != "remove") return "";
+    if (item.starts_with(sandbox.support() + "/install.journal")) return "";
     bool manifest = item.ends_with(".json");
     std::string what = manifest ? " manifest" : " panel";
     if (item.find("/.velmora-install-") != std::string::npos) {
@@ -31,8 +35,8 @@ std::string label(const Call& call, const Sandbox& sandbox) {
 
 struct Rollback {
     const char* name;
-    std::vector<int> failing;  // calls that fail
-    bool verificationFails;    // an installed file is changed right after the fourth call
+    std::vector<std::string> failing;  // calls that fail, by label
+    bool verificationFails;  // an installed file is changed right after the manifest is placed
     std::vector<std::string> calls;
     bool undoFails;
 };
@@ -41,18 +45,18 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
     const std::vector<std::string> swap = {"aside panel", "aside manifest", "place panel",
                                            "place manifest"};
     const Rollback cases[] = {
-        {"setting the panel aside fails", {1}, false, {"aside panel", "remove staging"}},
+        {"setting the panel aside fails", {"aside panel"}, false, {"aside panel", "remove staging"}},
         {"setting the manifest aside fails",
-         {2},
+         {"aside manifest"},
          false,
          {"aside panel", "aside manifest", "restore panel", "remove staging"}},
         {"placing the panel fails",
-         {3},
+         {"place panel"},
          false,
          {"aside panel", "aside manifest", "place panel", "restore panel", "restore manifest",
           "remove staging"}},
         {"placing the manifest fails",
-         {4},
+         {"place manifest"},
          false,
          {"aside panel", "aside manifest", "place panel", "place manifest", "remove panel",
           "restore panel", "restore manifest", "remove staging"}},
@@ -62,13 +66,13 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
          {"aside panel", "aside manifest", "place panel", "place manifest", "remove manifest",
           "remove panel", "restore panel", "restore manifest", "remove staging"}},
         {"placing the manifest fails, then restoring the panel",
-         {4, 6},
+         {"place manifest", "restore panel"},
          false,
          {"aside panel", "aside manifest", "place panel", "place manifest", "remove panel",
           "restore panel", "restore manifest", "remove staging"},
          true},
         {"the final verification fails, then removing the new manifest",
-         {5},
+         {"remove manifest"},
          true,
          {"aside panel", "aside manifest", "place panel", "place manifest", "remove manifest",
           "remove panel", "restore panel", "restore manifest", "remove staging"},
@@ -82,12 +86,15 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
         sandbox.pack(*release);
         sandbox.installEarlier(*earlier);
         Tree before = snapshot(sandbox.extensions());
-        ScriptedOperations scripted{c.failing};
-        if (c.verificationFails) {
-            scripted.after[4] = [&] {
+        ScriptedOperations scripted;
+        scripted.fails = [&](const Call& call) {
+            return std::count(c.failing.begin(), c.failing.end(), label(call, sandbox)) > 0;
+        };
+        scripted.after = [&](const Call& call) {
+            if (c.verificationFails && label(call, sandbox) == "place manifest") {
                 testsupport::writeFile(sandbox.installedPanel() + "/index.html", "changed");
-            };
-        }
+            }
+        };
         std::string error;
         try {
             sandbox.install(scripted.operations());
@@ -99,7 +106,9 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
         }
 
         std::vector<std::string> calls;
-        for (const Call& call : scripted.log) calls.push_back(label(call, sandbox));
+        for (const Call& call : scripted.log) {
+            if (!label(call, sandbox).empty()) calls.push_back(label(call, sandbox));
+        }
         EXPECT_EQ(calls, c.calls);
         std::vector<std::string> backups = sandbox.backupFolders();
         ASSERT_EQ(backups.size(), 1u);
@@ -130,7 +139,11 @@ TEST(Rollback, AFailedUndoLosesNothing) {
     Sandbox sandbox;
     sandbox.pack(*release);
     sandbox.installEarlier(*earlier);
-    ScriptedOperations scripted{{4, 6}};  // placing the manifest, then restoring the panel
+    ScriptedOperations scripted;  // placing the manifest fails, then restoring the panel
+    scripted.fails = [&](const Call& call) {
+        std::string name = label(call, sandbox);
+        return name == "place manifest" || name == "restore panel";
+    };
     EXPECT_THROW(sandbox.install(scripted.operations()), installer::InstallFailure);
     std::string backup = sandbox.backupFolders().at(0);
     EXPECT_EQ(snapshot(backup + "/VelmoraPanel"), snapshot(earlier->root()));

@@ -1,0 +1,98 @@
+#include "installer/engine/recovery.h"
+
+#include <fcntl.h>
+
+#include <exception>
+#include <regex>
+
+#include "installer/engine/install_failure.h"
+#include "installer/engine/manual_restore.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/transaction.h"
+
+namespace installer {
+namespace {
+
+bool isStagingName(const std::string& name) {
+    static const std::regex kStaging(
+        R"(\.velmora-install-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
+    return std::regex_match(name, kStaging);
+}
+
+}  // namespace
+
+Recovery::Recovery(const Locations& at, const InstallOperations& operations)
+    : at_(at), operations_(operations), journal_(at.support, operations) {}
+
+Recovery::Item Recovery::inspect(const std::string& name, const JournalItem& journal,
+                                 const std::string& backup) const {
+    std::string installed = platform::joinPath(at_.extensions, name);
+    std::string backedUp = platform::joinPath(backup, name);
+    return {installed, backedUp, journal, platform::identityNoFollow(installed),
+            platform::identityNoFollow(backedUp)};
+}
+
+// What stands in the way of putting this item back, as sentences for the user.
+std::vector<std::string> Recovery::problemsOf(const Item& item) const {
+    const JournalItem& journal = item.journal;
+    if (item.atInstalled && item.atInstalled != journal.placed &&
+        item.atInstalled != journal.earlier) {
+        return {messages::kStrangerStart + item.installed + messages::kStrangerEnd};
+    }
+    if (!journal.earlier || item.atInstalled == journal.earlier) return {};
+    if (item.atBackup != journal.earlier) {
+        return {messages::kEarlierNowhereStart + item.installed +
+                messages::kEarlierNowhereBetween + item.backedUp + messages::kEarlierNowhereEnd};
+    }
+    return {};
+}
+
+void Recovery::removePlaced(const Item& item) const {
+    if (item.atInstalled == item.journal.placed) operations_.remove(item.installed);
+}
+
+void Recovery::restoreEarlier(const Item& item) const {
+    if (item.journal.earlier && item.atInstalled != item.journal.earlier) {
+        operations_.move(item.backedUp, item.installed);
+    }
+}
+
+void Recovery::putBackInterruptedInstall(const Progress& progress) const {
+    journal_.discardUnfinishedWrite();
+    if (!journal_.present()) return;
+    if (progress) progress(messages::kRecovering);
+    JournalRecord record = journal_.read();
+    std::string backup = platform::joinPath(at_.support, "Backups/" + record.backup);
+    const Item panel = inspect("VelmoraPanel", record.panel, backup);
+    const Item manifest = inspect("VelmoraPanel.release.json", record.manifest, backup);
+    std::vector<std::string> problems = problemsOf(panel);
+    for (std::string& problem : problemsOf(manifest)) problems.push_back(std::move(problem));
+    if (!problems.empty()) {
+        reject(manualRestoreMessage(
+            backup, presentItems({panel.installed, manifest.installed}), problems));
+    }
+    // The same order as a rollback: the new manifest, the new panel, then the earlier ones.
+    removePlaced(manifest);
+    removePlaced(panel);
+    restoreEarlier(panel);
+    restoreEarlier(manifest);
+    operations_.syncFolder(at_.extensions);
+    if (platform::identityNoFollow(backup)) operations_.syncFolder(backup);
+    journal_.remove();
+}
+
+void Recovery::removeLeftoverStaging() const {
+    platform::Descriptor folder(
+        ::open(at_.extensions.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) platform::throwErrno(at_.extensions);
+    for (const std::string& name : platform::entryNames(folder.get(), at_.extensions)) {
+        if (!isStagingName(name)) continue;
+        try {
+            operations_.remove(platform::joinPath(at_.extensions, name));
+        } catch (const std::exception&) {
+            // Left for a later run; it does not stand in this one's way.
+        }
+    }
+}
+
+}  // namespace installer

@@ -1,0 +1,44 @@
+#include "platform/new_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+void syncDescriptor(const Descriptor& file, const std::string& path) {
+    if (::fsync(file.get()) != 0) throwErrno(path);
+}
+
+}  // namespace
+
+Descriptor createNewFile(const std::string& path, mode_t mode) {
+    Descriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!file || ::fchmod(file.get(), mode) != 0) throwErrno(path);
+    return file;
+}
+
+void writeNewFileDurably(const std::string& path, std::string_view bytes, mode_t mode) {
+    Descriptor file = createNewFile(path, mode);
+    while (!bytes.empty()) {
+        ssize_t put = ::write(file.get(), bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    syncDescriptor(file, path);
+}
+
+void syncFolder(const std::string& path) {
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) throwErrno(path);
+    syncDescriptor(folder, path);
+}
+
+}  // namespace platform
