@@ -36,12 +36,4 @@ std::string manualRestoreMessage(const std::string& backup,
     return message;
 }
 
-std::vector<std::string> presentItems(const std::vector<std::string>& items) {
-    std::vector<std::string> present;
-    for (const std::string& item : items) {
-        if (platform::identityNoFollow(item)) present.push_back(item);
-    }
-    return present;
-}
-
 }  // namespace installer

@@ -12,7 +12,4 @@ std::string manualRestoreMessage(const std::string& backup,
                                  const std::vector<std::string>& leftInPlace,
                                  const std::vector<std::string>& details = {});
 
-// The paths among `items` where something stands (a link counts as itself).
-std::vector<std::string> presentItems(const std::vector<std::string>& items);
-
 }  // namespace installer

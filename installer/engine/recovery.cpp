@@ -68,8 +68,11 @@ void Recovery::putBackInterruptedInstall(const Progress& progress) const {
     std::vector<std::string> problems = problemsOf(panel);
     for (std::string& problem : problemsOf(manifest)) problems.push_back(std::move(problem));
     if (!problems.empty()) {
-        reject(manualRestoreMessage(
-            backup, presentItems({panel.installed, manifest.installed}), problems));
+        std::vector<std::string> placed;
+        for (const Item* item : {&panel, &manifest}) {
+            if (item->atInstalled == item->journal.placed) placed.push_back(item->installed);
+        }
+        reject(manualRestoreMessage(backup, placed, problems));
     }
     // The same order as a rollback: the new manifest, the new panel, then the earlier ones.
     removePlaced(manifest);

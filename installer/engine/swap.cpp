@@ -138,23 +138,26 @@ void Transaction::endJournal() {
 void Transaction::rollBack(const std::vector<SwapMove>& moves) {
     std::exception_ptr cause = std::current_exception();
     bool undoFailed = false;
+    std::vector<std::string> leftInPlace;  // new items that could not be removed
     auto undo = [&undoFailed](const auto& step) {
         try {
             step();
+            return true;
         } catch (...) {
             undoFailed = true;
+            return false;
         }
     };
     for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        if (move->done && !move->setsAside) undo([&] { operations_.remove(move->to); });
+        if (move->done && !move->setsAside &&
+            !undo([&] { operations_.remove(move->to); })) {
+            leftInPlace.push_back(move->to);
+        }
     }
     for (const SwapMove& move : moves) {
         if (move.done && move.setsAside) undo([&] { operations_.move(move.to, move.from); });
     }
-    if (undoFailed) {
-        reject(manualRestoreMessage(backup_,
-                                    presentItems({at_.installedPanel, at_.installedManifest})));
-    }
+    if (undoFailed) reject(manualRestoreMessage(backup_, leftInPlace));
     try {
         endJournal();
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "install_fixture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -148,6 +150,26 @@ installer::InstallOperations ScriptedOperations::operations() {
         step({0, "sync", path, ""}, [&] { sync(path); });
     };
     return real;
+}
+
+bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,
+                       const std::function<bool(const Call&)>& diesAfter) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        auto before = scripted.after;
+        scripted.after = [before, diesAfter](const Call& call) {
+            if (before) before(call);
+            if (diesAfter(call)) ::_exit(0);
+        };
+        try {
+            sandbox.install(scripted.operations());
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace installtest

@@ -87,4 +87,9 @@ struct ScriptedOperations {
     installer::InstallOperations operations();
 };
 
+// Runs an install with `scripted` in a child process that ends itself right after the first
+// call for which `diesAfter` holds; true when it died there rather than finishing first.
+bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,
+                       const std::function<bool(const Call&)>& diesAfter);
+
 }  // namespace installtest

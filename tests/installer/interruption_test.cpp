@@ -3,8 +3,6 @@
 // again while the next run puts things back: nothing is ever lost, and the run after that
 // installs the new release with the earlier one whole in a backup folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -67,26 +65,10 @@ class Interruption : public testing::Test {
         return static_cast<int>(counted.log.size());
     }
 
-    // Runs an install in a child process that ends itself right after call `k`; true when
-    // it died there rather than finishing first.
+    // Runs the scenario in a child process that ends itself right after call `k`.
     static bool installDyingAfter(Sandbox& sandbox, const Scenario& scenario, int k) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            ScriptedOperations dying = scripted(sandbox, scenario);
-            auto fault = dying.after;
-            dying.after = [fault, k](const Call& call) {
-                fault(call);
-                if (call.number == k) ::_exit(0);
-            };
-            try {
-                sandbox.install(dying.operations());
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return installtest::installDyingAfter(sandbox, scripted(sandbox, scenario),
+                                              [k](const Call& call) { return call.number == k; });
     }
 
     // Every item of the earlier installation lies, unchanged, in place or in a backup folder.
@@ -151,9 +133,13 @@ TEST_F(Interruption, TheNextRunInstallsWhereverTheInstallDied) {
             ASSERT_TRUE(installDyingAfter(*sandbox, scenario, k));
             expectNothingLost(*sandbox, scenario);
 
+            bool interrupted = fs::exists(journal(*sandbox));
             sandbox->progress.clear();
             EXPECT_NO_THROW(sandbox->install());
             expectInstalledOnce(*sandbox, scenario);
+            EXPECT_EQ(!sandbox->progress.empty() &&
+                          sandbox->progress.front() == installer::messages::kRecovering,
+                      interrupted);
         }
     }
 }
