@@ -1,14 +1,16 @@
 // Platform services of the install transaction whose faults would not show through it:
-// the version order, moves and removals near symbolic links, the process list's owner
-// filter, and file stamps.
+// the version order, moves and removals near symbolic links, the lock file's permissions,
+// the process list's owner filter, and file stamps.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_lock.h"
 #include "platform/move.h"
 #include "platform/processes.h"
 #include "platform/remove_tree.h"
@@ -77,6 +79,38 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
     removeTree(dir / "top-link");
     EXPECT_TRUE(fs::exists(dir / "outside/kept"));
     EXPECT_THROW(removeTree(dir / "missing"), std::system_error);
+}
+
+// Under umask 0222 a new lock file is still exactly 0600, and one left 0400 by an earlier run
+// of the same user is set back, so that it opens read-write again. Run as an unprivileged
+// user, for whom permissions count.
+TEST(LockFile, IsExactly0600WhateverTheUmask) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "left.lock", "");
+    fs::permissions(dir / "left.lock", fs::perms::owner_read);
+    for (const std::string& path : {dir.path(), dir / "left.lock"}) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        ::umask(0222);
+        int failed = 0;
+        for (const char* name : {"made.lock", "left.lock"}) {
+            Descriptor file = openLockFile(dir / name);
+            struct stat attributes {};
+            ++failed;
+            if (!file || ::fstat(file.get(), &attributes) != 0) ::_exit(failed);
+            if ((attributes.st_mode & 07777) != 0600) ::_exit(failed);
+            if (tryLockExclusive(file) != LockAttempt::acquired) ::_exit(failed);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a new lock file, 2: the one left 0400";
 }
 
 std::string executableOf(pid_t pid) {
