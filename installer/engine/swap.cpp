@@ -77,7 +77,10 @@ void Transaction::checkInstalledRelease() {
 void Transaction::prepareBackup() {
     backupName_ = platform::utcFileStamp(std::time(nullptr)) + "-" + platform::randomUuid();
     backup_ = platform::joinPath(at_.backups, backupName_);
-    if (somethingToBackUp()) ensureDirectory(backup_, operations_.createFolder);
+    if (!somethingToBackUp()) return;
+    ensureDirectory(backup_, operations_.createFolder);
+    // The journal names this folder: it must outlive a power cut as the journal does.
+    operations_.syncFolder(at_.backups);
 }
 
 std::vector<SwapMove> Transaction::plannedMoves() const {

@@ -1,6 +1,8 @@
 // One call of Installer::install, as a list of steps. Each step either completes or raises;
-// what the swap has moved is recorded so that a rollback undoes exactly that. The staging
-// folder, once made, is removed on every way out, and then the install lock is released.
+// what the swap has moved is recorded so that a rollback undoes exactly that, and what it is
+// about to move is written to the install journal first, so that a run after an
+// interruption can undo it too. The staging folder, once made, is removed on every way out,
+// and then the install lock is released.
 #pragma once
 
 #include <optional>
