@@ -110,17 +110,13 @@ std::shared_ptr<void> replaceEarlier(Sandbox& sandbox, const std::string& versio
     return nullptr;
 }
 
-std::string failureLine(const std::string& message) {
-    return messages::kCheckFailed + releasetest::failureLine(message);
-}
-
 TEST(Install, RefusalsLeaveEverythingAsItWas) {
     const Refusal cases[] = {
         {"installed 1.1.8", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.8"); }},
         {"installed 1.1.10", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
-        {"installed release edited", failureLine("Release file modified: index.html"), 2,
+        {"installed release edited", verifierRejection("Release file modified: index.html"), 2,
          [](Sandbox& s, InstallOperations&) {
              testsupport::writeFile(s.installedPanel() + "/index.html", "edited");
              return nullptr;
@@ -173,7 +169,7 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          }},
         {"staged helper unsigned",
          AllOf(StartsWith(messages::kCheckFailed + std::string("codesign: /")),
-               EndsWith("/extension/native/velmora-helper: no intact code signature\n")),
+               EndsWith("/extension/native/velmora-helper: no intact code signature")),
          2,
          [](Sandbox& s, InstallOperations&) {
              releasetest::Release unsignedHelper;
