@@ -36,6 +36,7 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::reserveStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--unattended") == 0) {
         return installer::app::runUnattended(shippedSeams());
     }
