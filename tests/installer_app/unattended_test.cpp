@@ -92,6 +92,7 @@ TEST(Unattended, InstallsWhereverItsOutputGoes) {
         StandardOutput output;
     };
     const Case cases[] = {
+        {"standard output without a reader", "", StandardOutput::kReaderGone},
         {"standard output closed", "", StandardOutput::kClosed},
     };
     for (const Case& c : cases) {
