@@ -136,8 +136,9 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          [](Sandbox&, InstallOperations& operations) {
              operations.runningProcesses = [] {
                  return std::vector<platform::RunningProcess>{
-                     {1, "/usr/bin/zsh", "zsh"},
-                     {2, "/Applications/Adobe PhotoShop 2026/Adobe Photoshop 2026.app", "x"}};
+                     {1, "/usr/bin/zsh", "zsh", "zsh"},
+                     {2, "/Applications/Adobe 2026/Adobe.app/Contents/MacOS/Adobe", "Adobe",
+                      "com.adobe.PhotoShop"}};
              };
              return nullptr;
          }},
@@ -206,6 +207,19 @@ TEST(Install, ContinuesWithOneByteMoreThanTheFloor) {
     sandbox.pack(*makeRelease("1.1.7"));
     InstallOperations operations = InstallOperations::real();
     operations.freeSpace = [](const std::string&) { return 1'200'000'001u; };
+    EXPECT_NO_THROW(sandbox.install(operations));
+}
+
+// Another program that lies in a folder named after Photoshop is not Photoshop.
+TEST(Install, ContinuesWhileAProgramUnderAPhotoshopFolderRuns) {
+    Sandbox sandbox;
+    sandbox.pack(*makeRelease("1.1.7"));
+    InstallOperations operations = InstallOperations::real();
+    operations.runningProcesses = [] {
+        return std::vector<platform::RunningProcess>{
+            {2, "/home/u/Photoshop plugins/Velmora Installer.app/Contents/MacOS/velmora-installer",
+             "velmora-installe", "vn.velmora.installer"}};
+    };
     EXPECT_NO_THROW(sandbox.install(operations));
 }
 

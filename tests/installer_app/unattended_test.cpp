@@ -82,9 +82,9 @@ std::vector<std::string> stagingFolders(const std::string& folder) {
     return found;
 }
 
-// Where its lines go does not change the installation: it runs to its end, with nothing left
-// behind and nothing written into its lock file.
-TEST(Unattended, InstallsWhereverItsOutputGoes) {
+// Where the program lies and where its lines go do not change the installation: it runs to
+// its end, with nothing left behind and nothing written into its lock file.
+TEST(Unattended, InstallsWhereverItLiesAndWhereverItsOutputGoes) {
     using testsupport::StandardOutput;
     struct Case {
         const char* name;
@@ -92,6 +92,8 @@ TEST(Unattended, InstallsWhereverItsOutputGoes) {
         StandardOutput output;
     };
     const Case cases[] = {
+        {"a copy in a folder named Photoshop plugins", "Photoshop plugins",
+         StandardOutput::kCaptured},
         {"standard output without a reader", "", StandardOutput::kReaderGone},
         {"standard output closed", "", StandardOutput::kClosed},
     };
