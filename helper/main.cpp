@@ -3,8 +3,10 @@
 #include <csignal>
 
 #include "helper/frame.h"
+#include "platform/standard_streams.h"
 
 int main() {
+    platform::reserveStandardDescriptors();
     // A panel that stops reading must not turn the answer into a death by signal: the write
     // fails instead and the helper still exits with status 0.
     std::signal(SIGPIPE, SIG_IGN);

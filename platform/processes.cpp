@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "platform/app_bundle.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -44,6 +46,31 @@ std::string linkTarget(const std::string& path) {
     return target;
 }
 
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The bundle X.app of an executable X.app/Contents/MacOS/FILE; empty for any other path.
+std::string enclosingBundle(const std::string& executable) {
+    constexpr std::string_view kInside = "/Contents/MacOS";
+    std::size_t slash = executable.rfind('/');
+    if (slash == std::string::npos) return "";
+    std::string_view folder = std::string_view(executable).substr(0, slash);
+    if (!endsWith(folder, kInside)) return "";
+    std::string_view bundle = folder.substr(0, folder.size() - kInside.size());
+    std::string_view name = bundle.substr(bundle.rfind('/') + 1);
+    return name.size() > 4 && endsWith(name, ".app") ? std::string(bundle) : "";
+}
+
+std::string bundleIdentifier(const std::string& bundle) {
+    try {
+        std::optional<BundleInfo> info = readBundleInfo(bundle);
+        return info ? info->identifier : "";
+    } catch (const std::system_error&) {
+        return "";  // no readable Info.plist
+    }
+}
+
 bool isProcessId(const char* name) {
     if (*name == '\0') return false;
     for (; *name; ++name) {
@@ -54,20 +81,29 @@ bool isProcessId(const char* name) {
 
 }  // namespace
 
+std::string programIdentifier(const std::string& executable) {
+    std::string bundle = enclosingBundle(executable);
+    std::string identifier = bundle.empty() ? "" : bundleIdentifier(bundle);
+    return identifier.empty() ? executable.substr(executable.rfind('/') + 1) : identifier;
+}
+
 std::vector<RunningProcess> currentUserProcesses() {
     std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), &::closedir);
     if (!proc) throwErrno("/proc");
-    uid_t self = ::getuid();
+    uid_t user = ::getuid();
+    pid_t self = ::getpid();
     std::vector<RunningProcess> found;
     while (dirent* entry = ::readdir(proc.get())) {
         if (!isProcessId(entry->d_name)) continue;
+        auto pid = static_cast<pid_t>(std::stol(entry->d_name));
         std::string folder = std::string("/proc/") + entry->d_name;
-        if (realUserId(folder) != self) continue;
+        if (pid == self || realUserId(folder) != user) continue;
         std::optional<std::string> name = readProcFile(folder + "/comm");
         if (!name) continue;
         if (!name->empty() && name->back() == '\n') name->pop_back();
-        found.push_back({static_cast<pid_t>(std::stol(entry->d_name)), linkTarget(folder + "/exe"),
-                         std::move(*name)});
+        std::string executable = linkTarget(folder + "/exe");
+        std::string identifier = programIdentifier(executable);
+        found.push_back({pid, std::move(executable), std::move(*name), std::move(identifier)});
     }
     return found;
 }

@@ -1,5 +1,6 @@
 #include "platform/standard_streams.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,14 @@
 #include "platform/files.h"
 
 namespace platform {
+
+void reserveStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // open gives the lowest free descriptor: `fd`, since those below it are open.
+        if (::open("/dev/null", O_RDWR) < 0) throwErrno("/dev/null");
+    }
+}
 
 std::string readStandardInput(std::size_t limit) {
     // Standard input is borrowed for the read, never closed here.

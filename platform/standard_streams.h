@@ -1,4 +1,4 @@
-// The process's standard input and output.
+// The process's standard input and output, and the three standard descriptors kept taken.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,12 @@
 #include <string_view>
 
 namespace platform {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no file the
+// program opens later takes the place of a standard stream (a lock file receiving the
+// output, say). Called first thing in every program's main. Throws std::system_error when
+// /dev/null cannot be opened there.
+void reserveStandardDescriptors();
 
 // Reads standard input until its end, but at most `limit` + 1 bytes, so that the caller can
 // tell an input longer than `limit` from one of exactly `limit` bytes. Read errors throw

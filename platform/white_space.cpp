@@ -31,4 +31,16 @@ std::string withoutWhiteSpace(std::string_view utf8) {
     return kept;
 }
 
+std::string_view withoutTrailingWhiteSpace(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::int64_t length = static_cast<std::int64_t>(utf8.size());
+    std::int64_t kept = 0;  // the end of the last character that is kept
+    for (std::int64_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !isWhiteSpaceOrLineBreak(c)) kept = i;
+    }
+    return utf8.substr(0, static_cast<std::size_t>(kept));
+}
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "release/verifier.h"
 
 int main(int argc, char** argv) {
+    platform::reserveStandardDescriptors();
     // A reader that closes its end of the pipe turns the report's write into an error, which
     // is reported like any other, rather than a death by signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 // velmora-installer: the installer window, or with --unattended the same installation without
 // any window or display.
 #include <QApplication>
+#include <csignal>
 #include <cstring>
 
 #include "installer/app/app.h"
@@ -36,6 +37,10 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::reserveStandardDescriptors();
+    // A progress line, or a Qt warning, that cannot be written fails as a write and never
+    // ends the program half-way through an installation.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && std::strcmp(argv[1], "--unattended") == 0) {
         return installer::app::runUnattended(shippedSeams());
     }

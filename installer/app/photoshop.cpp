@@ -38,7 +38,7 @@ bool isPhotoshop2026(const std::string& bundle) {
 
 bool photoshopRunning(const std::vector<platform::RunningProcess>& processes) {
     return std::any_of(processes.begin(), processes.end(), [](const platform::RunningProcess& p) {
-        return namesPhotoshop(p.executable) || namesPhotoshop(p.name);
+        return namesPhotoshop(p.identifier) || namesPhotoshop(p.name);
     });
 }
 

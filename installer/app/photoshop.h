@@ -9,8 +9,8 @@
 
 namespace installer::app {
 
-// True when a process's executable path, or else its name, contains "photoshop" in any
-// letter case.
+// True when a process's identifier (its bundle's identifier, or its executable's file name),
+// or else its name, contains "photoshop" in any letter case.
 bool photoshopRunning(const std::vector<platform::RunningProcess>& processes);
 
 // True when an application bundle ("NAME.app", a folder) under one of `roots` has a bundle

@@ -6,6 +6,7 @@
 #include "installer/engine/messages.h"
 #include "platform/child_process.h"
 #include "platform/unicode.h"
+#include "platform/white_space.h"
 
 namespace installer {
 namespace {
@@ -20,8 +21,9 @@ std::string execute(const std::string& path, const std::vector<std::string>& arg
     platform::ChildOutcome outcome = platform::runChild({path, arguments, input, limit});
     if (outcome.timedOut) reject(messages::kTooLong);
     if (!outcome.exitedWithZero()) {
-        reject(messages::kCheckFailed +
-               platform::firstCharacters(outcome.errors, kErrorCharacters).value_or(""));
+        std::string errors =
+            platform::firstCharacters(outcome.errors, kErrorCharacters).value_or("");
+        reject(messages::kCheckFailed + std::string(platform::withoutTrailingWhiteSpace(errors)));
     }
     return std::move(outcome.output);
 }

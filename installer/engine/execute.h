@@ -13,10 +13,10 @@ namespace installer {
 // otherwise that reads end-of-file at once. Both outputs are drained while it runs.
 // Raises InstallFailure with the time-out message when it runs longer than `seconds`
 // (monotonic clock; the child is then terminated and reaped), and with the checking-failed
-// message followed by the first 800 user-perceived characters of its error output when it
-// exits with another status than 0 or ends by a signal (nothing follows the fixed text when
-// that output is not valid UTF-8). A program that cannot be started raises
-// std::system_error.
+// message followed by the first 800 user-perceived characters of its error output, without
+// the white space and line breaks at their end, when it exits with another status than 0 or
+// ends by a signal (nothing follows the fixed text when that output is not valid UTF-8). A program
+// that cannot be started raises std::system_error.
 std::string execute(const std::string& path, const std::vector<std::string>& arguments,
                     const std::optional<std::string>& input = std::nullopt, double seconds = 60);
 

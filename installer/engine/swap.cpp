@@ -38,7 +38,7 @@ bool namesPhotoshop(std::string executable) {
 
 void Transaction::refuseWhilePhotoshopRuns() {
     for (const platform::RunningProcess& process : operations_.runningProcesses()) {
-        if (namesPhotoshop(process.executable)) reject(messages::kPhotoshopRunning);
+        if (namesPhotoshop(process.identifier)) reject(messages::kPhotoshopRunning);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
 #include "platform/file_lock.h"
 
@@ -120,6 +121,12 @@ int Sandbox::stagingFolders() const {
 std::string reportOf(const std::string& version) {
     return R"({"ok":true,"version":")" + version +
            R"(","helper_version":"2.0.0","helper_abi":2,"channel":"assisted","files":5})";
+}
+
+std::string verifierRejection(const std::string& message) {
+    std::string line = releasetest::failureLine(message);
+    line.pop_back();
+    return installer::messages::kCheckFailed + line;
 }
 
 installer::InstallOperations ScriptedOperations::operations() {

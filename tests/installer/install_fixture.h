@@ -69,6 +69,10 @@ class Sandbox {
 // The verifier's report line for an intact release of `version`.
 std::string reportOf(const std::string& version);
 
+// The engine's message for the verifier's rejection with `message`: the checking-failed text
+// and the verifier's failure line without its line feed.
+std::string verifierRejection(const std::string& message);
+
 // One call of an install that changes the disk.
 struct Call {
     int number;        // 1-based, counted over every call of the install

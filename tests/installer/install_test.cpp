@@ -110,17 +110,13 @@ std::shared_ptr<void> replaceEarlier(Sandbox& sandbox, const std::string& versio
     return nullptr;
 }
 
-std::string failureLine(const std::string& message) {
-    return messages::kCheckFailed + releasetest::failureLine(message);
-}
-
 TEST(Install, RefusalsLeaveEverythingAsItWas) {
     const Refusal cases[] = {
         {"installed 1.1.8", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.8"); }},
         {"installed 1.1.10", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
-        {"installed release edited", failureLine("Release file modified: index.html"), 2,
+        {"installed release edited", verifierRejection("Release file modified: index.html"), 2,
          [](Sandbox& s, InstallOperations&) {
              testsupport::writeFile(s.installedPanel() + "/index.html", "edited");
              return nullptr;
@@ -140,8 +136,9 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          [](Sandbox&, InstallOperations& operations) {
              operations.runningProcesses = [] {
                  return std::vector<platform::RunningProcess>{
-                     {1, "/usr/bin/zsh", "zsh"},
-                     {2, "/Applications/Adobe PhotoShop 2026/Adobe Photoshop 2026.app", "x"}};
+                     {1, "/usr/bin/zsh", "zsh", "zsh"},
+                     {2, "/Applications/Adobe 2026/Adobe.app/Contents/MacOS/Adobe", "Adobe",
+                      "com.adobe.PhotoShop"}};
              };
              return nullptr;
          }},
@@ -173,7 +170,7 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          }},
         {"staged helper unsigned",
          AllOf(StartsWith(messages::kCheckFailed + std::string("codesign: /")),
-               EndsWith("/extension/native/velmora-helper: no intact code signature\n")),
+               EndsWith("/extension/native/velmora-helper: no intact code signature")),
          2,
          [](Sandbox& s, InstallOperations&) {
              releasetest::Release unsignedHelper;
@@ -210,6 +207,19 @@ TEST(Install, ContinuesWithOneByteMoreThanTheFloor) {
     sandbox.pack(*makeRelease("1.1.7"));
     InstallOperations operations = InstallOperations::real();
     operations.freeSpace = [](const std::string&) { return 1'200'000'001u; };
+    EXPECT_NO_THROW(sandbox.install(operations));
+}
+
+// Another program that lies in a folder named after Photoshop is not Photoshop.
+TEST(Install, ContinuesWhileAProgramUnderAPhotoshopFolderRuns) {
+    Sandbox sandbox;
+    sandbox.pack(*makeRelease("1.1.7"));
+    InstallOperations operations = InstallOperations::real();
+    operations.runningProcesses = [] {
+        return std::vector<platform::RunningProcess>{
+            {2, "/home/u/Photoshop plugins/Velmora Installer.app/Contents/MacOS/velmora-installer",
+             "velmora-installe", "vn.velmora.installer"}};
+    };
     EXPECT_NO_THROW(sandbox.install(operations));
 }
 

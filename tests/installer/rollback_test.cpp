@@ -118,11 +118,9 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
             // The earlier release lies partly in place, partly in the backup folder.
             EXPECT_FALSE(fs::is_empty(backups[0]));
         } else {
-            EXPECT_THAT(error,
-                        c.verificationFails
-                            ? messages::kCheckFailed +
-                                  releasetest::failureLine("Release file modified: index.html")
-                            : std::string("injected move: Input/output error"));
+            EXPECT_THAT(error, c.verificationFails
+                                   ? verifierRejection("Release file modified: index.html")
+                                   : std::string("injected move: Input/output error"));
             EXPECT_EQ(snapshot(sandbox.extensions()), before);
             EXPECT_TRUE(fs::is_empty(backups[0]));
         }

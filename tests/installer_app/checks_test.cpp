@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "bundle_fixture.h"
@@ -104,28 +105,47 @@ TEST(PhotoshopSearchPassesOver, WhatCannotBeRead) {
     EXPECT_TRUE(photoshop2026Installed(roots));
 }
 
+// A process as the platform names it: its executable under a fresh folder, where the case's
+// bundle (if any) is written first.
 struct RunningCase {
     const char* name;
-    platform::RunningProcess process;
+    std::string executable;  // relative to the folder; empty: the path cannot be read
+    std::optional<FakeBundle> bundle;
+    std::string processName;  // /proc/PID/comm
     bool running;
 };
 
 const RunningCase kRunningCases[] = {
-    {"by executable path",
-     {1, "/Applications/Adobe Photoshop 2026/Adobe Photoshop 2026.app/Contents/MacOS/Adobe",
-      "Adobe"},
+    {"by the identifier of its bundle", "Adobe 2026/Adobe.app/Contents/MacOS/Adobe",
+     FakeBundle{"Adobe 2026/Adobe.app", kId, "27.0"}, "Adobe", true},
+    {"by its file name outside a bundle", "opt/bin/Photoshop", std::nullopt, "ps", true},
+    {"by its file name when its bundle has no identifier", "Adobe.app/Contents/MacOS/photoshop",
+     FakeBundle{"Adobe.app", ""}, "ps", true},
+    {"by name when the identifier lacks it", "opt/adobe/bin/ps", std::nullopt, "Adobe Photoshop",
      true},
-    {"by name when the path lacks it", {1, "/opt/adobe/bin/ps", "Adobe Photoshop"}, true},
-    {"by name when the path is unknown", {1, "", "PHOTOSHOP"}, true},
-    {"neither", {1, "/usr/bin/gimp", "gimp"}, false},
+    {"by name when the path is unknown", "", std::nullopt, "PHOTOSHOP", true},
+    {"not by the folders above a program", "Photoshop tools/bin/foo", std::nullopt, "foo", false},
+    {"not by the folders above a bundle",
+     "Photoshop plugins/Velmora Installer.app/Contents/MacOS/velmora-installer",
+     FakeBundle{"Photoshop plugins/Velmora Installer.app", "vn.velmora.installer"},
+     "velmora-installe", false},
+    {"not by the name of a bundle with another identifier",
+     "Photoshop.app/Contents/MacOS/Photoshop", FakeBundle{"Photoshop.app", "com.example.viewer"},
+     "viewer", false},
+    {"neither", "usr/bin/gimp", std::nullopt, "gimp", false},
 };
 
 class RunningPhotoshop : public testing::TestWithParam<RunningCase> {};
 
-TEST_P(RunningPhotoshop, IsFoundByPathThenNameInAnyCase) {
-    std::vector<platform::RunningProcess> processes{{2, "/usr/bin/bash", "bash"},
-                                                    GetParam().process};
-    EXPECT_EQ(photoshopRunning(processes), GetParam().running);
+TEST_P(RunningPhotoshop, IsFoundByIdentifierThenNameInAnyCase) {
+    const RunningCase& c = GetParam();
+    testsupport::TempDir top;
+    if (c.bundle) testsupport::writeBundle(top.path(), *c.bundle);
+    std::string executable = c.executable.empty() ? "" : top / c.executable;
+    std::vector<platform::RunningProcess> processes{
+        {2, "/usr/bin/bash", "bash", "bash"},
+        {1, executable, c.processName, platform::programIdentifier(executable)}};
+    EXPECT_EQ(photoshopRunning(processes), c.running);
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, RunningPhotoshop, testing::ValuesIn(kRunningCases),

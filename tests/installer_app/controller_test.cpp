@@ -54,7 +54,7 @@ void reach(AppHarness& harness, Situation situation) {
             harness.processes = {{7,
                                   "/Applications/Adobe Photoshop 2026/Adobe Photoshop "
                                   "2026.app/Contents/MacOS/Adobe Photoshop 2026",
-                                  "Adobe Photosho"}};
+                                  "Adobe Photosho", "com.adobe.Photoshop"}};
             break;
         case Situation::kPhotoshopRunningByName:
             harness.processes = {{7, "", "PhotoShop"}};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "bundle_fixture.h"
 #include "support/support.h"
@@ -35,16 +36,22 @@ class SandboxHome {
 
     // The program of `bundle` with --unattended. The Qt platform is forced to X11 with no
     // display to reach: loading any window-system plugin would end the program.
-    testsupport::Outcome install(const std::string& bundle = kBundle) const {
+    testsupport::Outcome install(
+        const std::string& bundle = kBundle,
+        testsupport::StandardOutput output = testsupport::StandardOutput::kCaptured) const {
         return testsupport::run({.argv = {bundle + "/" + kProgram, "--unattended"},
                                  .env = {{"HOME", home_.path()},
                                          {"QT_QPA_PLATFORM", "xcb"},
                                          {"DISPLAY", ""},
-                                         {"WAYLAND_DISPLAY", ""}}});
+                                         {"WAYLAND_DISPLAY", ""}},
+                                 .output = output});
     }
 
     std::string extensions() const {
         return home_ / "Library/Application Support/Adobe/CEP/extensions";
+    }
+    std::string lockFile() const {
+        return home_ / "Library/Application Support/Velmora Installer/install.lock";
     }
 
   private:
@@ -63,6 +70,53 @@ TEST(Unattended, InstallsThenUpgradesWithABackup) {
     testsupport::Outcome second = home.install();
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, kProgress + kSuccess + kBackup);
+}
+
+// Names of the staging folders left in `folder`.
+std::vector<std::string> stagingFolders(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename();
+        if (name.rfind(".velmora-install-", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+// Where the program lies and where its lines go do not change the installation: it runs to
+// its end, with nothing left behind and nothing written into its lock file.
+TEST(Unattended, InstallsWhereverItLiesAndWhereverItsOutputGoes) {
+    using testsupport::StandardOutput;
+    struct Case {
+        const char* name;
+        std::string folder;  // the bundle is copied into this folder; empty: the built bundle
+        StandardOutput output;
+    };
+    const Case cases[] = {
+        {"a copy in a folder named Photoshop plugins", "Photoshop plugins",
+         StandardOutput::kCaptured},
+        {"standard output without a reader", "", StandardOutput::kReaderGone},
+        {"standard output closed", "", StandardOutput::kClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir copies;
+        std::string bundle = kBundle;
+        if (!c.folder.empty()) {
+            bundle = copies / (c.folder + "/Velmora Installer.app");
+            std::filesystem::create_directories(bundle);
+            std::filesystem::copy(kBundle, bundle, std::filesystem::copy_options::recursive);
+        }
+        SandboxHome home;
+        testsupport::Outcome outcome = home.install(bundle, c.output);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        if (c.output == StandardOutput::kCaptured) {
+            EXPECT_EQ(outcome.out, kProgress + kSuccess);
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(home.extensions() + "/VelmoraPanel"));
+        EXPECT_EQ(stagingFolders(home.extensions()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::readFile(home.lockFile()), "");
+    }
 }
 
 TEST(Unattended, RefusesWithoutPhotoshop2026) {

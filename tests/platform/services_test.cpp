@@ -1,12 +1,13 @@
 // Platform services of the install transaction whose faults would not show through it:
 // the version order, moves and removals near symbolic links, the lock file's permissions,
-// the process list's owner filter, and file stamps.
+// the process list's owner filter and the names it gives, and file stamps.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -118,6 +119,15 @@ std::string executableOf(pid_t pid) {
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
+// The process id of `command` started, or 0.
+pid_t start(std::vector<std::string> command) {
+    std::vector<char*> argv;
+    for (auto& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
 // `sleep` started as the test's user and as another, from a path that names the program.
 TEST(Processes, OnlyTheCurrentUsersAreListed) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
@@ -133,12 +143,8 @@ TEST(Processes, OnlyTheCurrentUsersAreListed) {
         testsupport::asUnprivileged(fs::path(theirs).parent_path(), {{theirs, "30"}}).argv};
     std::vector<pid_t> started;
     for (auto& command : commands) {
-        std::vector<char*> argv;
-        for (auto& argument : command) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        started.push_back(pid);
+        started.push_back(start(command));
+        ASSERT_GT(started.back(), 0);
     }
     // Until setpriv has changed user and started the program, it would be listed as ours.
     for (int wait = 0; wait < 100 && executableOf(started[1]) != theirs; ++wait) {
@@ -160,6 +166,31 @@ TEST(Processes, OnlyTheCurrentUsersAreListed) {
     }
     EXPECT_TRUE(sawMine);
     EXPECT_FALSE(sawTheirs);
+}
+
+// `sleep` started from inside an application bundle goes by the bundle's identifier; the
+// listing process itself is never listed.
+TEST(Processes, AreNamedByTheirBundleAndLeaveThisProcessOut) {
+    testsupport::TempDir dir;
+    std::string bundle = dir / "Sleeper.app";
+    testsupport::writeFile(bundle + "/Contents/Info.plist",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                           "<dict><key>CFBundleIdentifier</key><string>com.example.sleeper"
+                           "</string></dict></plist>\n");
+    fs::create_directories(bundle + "/Contents/MacOS");
+    fs::copy_file("/bin/sleep", bundle + "/Contents/MacOS/sleep");
+    pid_t sleeper = start({bundle + "/Contents/MacOS/sleep", "30"});
+    ASSERT_GT(sleeper, 0);
+    std::vector<RunningProcess> listed = currentUserProcesses();
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    auto find = [&](pid_t pid) {
+        return std::find_if(listed.begin(), listed.end(),
+                            [pid](const RunningProcess& process) { return process.pid == pid; });
+    };
+    ASSERT_NE(find(sleeper), listed.end());
+    EXPECT_EQ(find(sleeper)->identifier, "com.example.sleeper");
+    EXPECT_EQ(find(::getpid()), listed.end());
 }
 
 TEST(UtcStamp, NamesAFileWithoutColons) {

@@ -90,6 +90,8 @@ void redirectOutput(StandardOutput output, int pipeEnd) {
 }
 
 [[noreturn]] void execChild(const Invocation& invocation, int in[2], int out[2], int err[2]) {
+    // As a shell starts a program: the runner ignores SIGPIPE, the child must not inherit that.
+    ::signal(SIGPIPE, SIG_DFL);
     ::dup2(in[0], 0);
     redirectOutput(invocation.output, out[1]);
     ::dup2(err[1], 2);

@@ -67,6 +67,7 @@ struct Outcome {
     long peakKilobytes = 0;  // the child's largest resident set
 };
 
+// Runs the program with SIGPIPE at its default action, as a shell starts it.
 Outcome run(const Invocation& invocation);
 
 // `call` run as the unprivileged user 65534, to whom the folder `owned` and everything in it

@@ -4,6 +4,8 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/standard_streams.h"
+
 namespace tools {
 namespace {
 
@@ -22,6 +24,7 @@ std::string answer(const Tool& tool, const std::vector<std::string>& arguments) 
 }  // namespace
 
 int runTool(const Tool& tool, int argc, char** argv) {
+    platform::reserveStandardDescriptors();
     try {
         std::cout << answer(tool, {argv + std::min(argc, 1), argv + argc}) << std::flush;
         return std::cout ? 0 : 1;

@@ -1,7 +1,8 @@
 // The command-line contract shared by the tools: "--help" alone prints the usage on standard
 // output (status 0); anything else goes to the tool's command, whose output is printed on
 // standard output (status 0), while any exception it throws becomes one line
-// "NAME: message" on standard error (status 1).
+// "NAME: message" on standard error (status 1). Before anything else, /dev/null is opened on
+// any of descriptors 0, 1 and 2 that is closed.
 #pragma once
 
 #include <functional>
