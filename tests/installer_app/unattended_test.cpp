@@ -1,6 +1,7 @@
 // velmora-installer --unattended, end to end: the real program in the bundle the build made,
 // on sandbox home folders, with no display at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -39,13 +40,21 @@ class SandboxHome {
     testsupport::Outcome install(
         const std::string& bundle = kBundle,
         testsupport::StandardOutput output = testsupport::StandardOutput::kCaptured) const {
-        return testsupport::run({.argv = {bundle + "/" + kProgram, "--unattended"},
-                                 .env = {{"HOME", home_.path()},
-                                         {"QT_QPA_PLATFORM", "xcb"},
-                                         {"DISPLAY", ""},
-                                         {"WAYLAND_DISPLAY", ""}},
-                                 .output = output});
+        return testsupport::run(invocation(bundle, output));
     }
+
+    testsupport::Invocation invocation(
+        const std::string& bundle = kBundle,
+        testsupport::StandardOutput output = testsupport::StandardOutput::kCaptured) const {
+        return {.argv = {bundle + "/" + kProgram, "--unattended"},
+                .env = {{"HOME", home_.path()},
+                        {"QT_QPA_PLATFORM", "xcb"},
+                        {"DISPLAY", ""},
+                        {"WAYLAND_DISPLAY", ""}},
+                .output = output};
+    }
+
+    const std::string& path() const { return home_.path(); }
 
     std::string extensions() const {
         return home_ / "Library/Application Support/Adobe/CEP/extensions";
@@ -117,6 +126,24 @@ TEST(Unattended, InstallsWhereverItLiesAndWhereverItsOutputGoes) {
         EXPECT_EQ(stagingFolders(home.extensions()), std::vector<std::string>{});
         EXPECT_EQ(testsupport::readFile(home.lockFile()), "");
     }
+}
+
+// Runs one after the other by an unprivileged user (for root no permission is ever missing)
+// under umask 0222: the lock file the first one makes must not shut the next ones out.
+TEST(Unattended, AnUnusualUmaskShutsNoLaterRunOut) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    SandboxHome home;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        testsupport::Invocation call = home.invocation();
+        call.argv = {"/bin/sh", "-c", "umask 0222 && exec \"$0\" --unattended", call.argv[0]};
+        testsupport::Outcome outcome = testsupport::run(testsupport::asUnprivileged(home.path(), call));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+    }
+    EXPECT_EQ(std::filesystem::status(home.lockFile()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(stagingFolders(home.extensions()), std::vector<std::string>{});
 }
 
 TEST(Unattended, RefusesWithoutPhotoshop2026) {

@@ -161,6 +161,10 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
 }  // namespace
 
 void extractZip(const std::string& archivePath, const std::string& destination) {
+    // Entries keep the archive's permission bits whatever the umask; the umask only shapes
+    // the folders made on the way, which must stay writable for their owner until their
+    // contents are in (under umask 0222 they would not be).
+    ::umask(077);
     ArchiveFile archive = openArchive(archivePath);
     std::uint64_t declared = declaredEntryCount(archive);
     enterDestination(destination);
