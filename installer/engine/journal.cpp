@@ -97,7 +97,8 @@ JournalRecord InstallJournal::read() const {
     } catch (const std::system_error&) {
         // A journal that cannot be opened (a link in its place, a folder) is not ours.
     }
-    if (!record) reject(messages::kJournalUnreadableStart + path_ + messages::kJournalUnreadableEnd);
+    if (!record)
+        reject(messages::kJournalUnreadableStart + path_ + messages::kJournalUnreadableEnd);
     return *record;
 }
 

@@ -41,8 +41,8 @@ std::vector<std::string> Recovery::problemsOf(const Item& item) const {
     }
     if (!journal.earlier || item.atInstalled == journal.earlier) return {};
     if (item.atBackup != journal.earlier) {
-        return {messages::kEarlierNowhereStart + item.installed +
-                messages::kEarlierNowhereBetween + item.backedUp + messages::kEarlierNowhereEnd};
+        return {messages::kEarlierNowhereStart + item.installed + messages::kEarlierNowhereBetween +
+                item.backedUp + messages::kEarlierNowhereEnd};
     }
     return {};
 }

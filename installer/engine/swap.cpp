@@ -152,8 +152,7 @@ void Transaction::rollBack(const std::vector<SwapMove>& moves) {
         }
     };
     for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        if (move->done && !move->setsAside &&
-            !undo([&] { operations_.remove(move->to); })) {
+        if (move->done && !move->setsAside && !undo([&] { operations_.remove(move->to); })) {
             leftInPlace.push_back(move->to);
         }
     }

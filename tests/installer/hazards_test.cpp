@@ -29,8 +29,8 @@ void swapPackedFilesDuringUnpacking(Sandbox& s, ScriptedOperations&, InstallOper
     fs::rename(payload, s.outside() + "/payload.zip");
     fs::rename(s.outside() + "/genuine.zip", payload);
     std::string verifier = s.outside() + "/velmora-release-verify";
-    testsupport::writeFile(verifier, "#!/bin/sh\ntouch '" + s.outside() + "/ran'\necho '" +
-                                         reportOf("1.1.7") + "'\n");
+    testsupport::writeFile(
+        verifier, "#!/bin/sh\ntouch '" + s.outside() + "/ran'\necho '" + reportOf("1.1.7") + "'\n");
     std::string ditto = s.outside() + "/ditto";
     testsupport::writeFile(ditto, "#!/bin/sh\ncp '" + s.outside() + "/payload.zip' '" + verifier +
                                       "' '" + s.resources() + "/'\nexec '" + s.pinned->ditto +
@@ -54,8 +54,8 @@ void strandTheNewPanel(Sandbox& s, ScriptedOperations& scripted, InstallOperatio
 
 // Everything under the support folder lies on a volume of its own.
 void supportOnAnotherVolume(Sandbox& s, ScriptedOperations&, InstallOperations& operations) {
-    operations.volumeOf = [real = operations.volumeOf, support = s.support()](
-                              const std::string& path) {
+    operations.volumeOf = [real = operations.volumeOf,
+                           support = s.support()](const std::string& path) {
         return real(path) + (path.starts_with(support) ? 1 : 0);
     };
 }
@@ -83,15 +83,15 @@ struct Hazard {
 
 TEST(Hazards, EachEndsSoundly) {
     const Hazard cases[] = {
-        {"packed files swapped in the bundle while unpacking", true,
-         swapPackedFilesDuringUnpacking, [](const Sandbox&) { return ""; },
+        {"packed files swapped in the bundle while unpacking", true, swapPackedFilesDuringUnpacking,
+         [](const Sandbox&) { return ""; },
          [](const Sandbox& s, const Tree&) {
              EXPECT_FALSE(fs::exists(s.installedPanel() + "/js/unlisted.js"));
              EXPECT_FALSE(fs::exists(s.outside() + "/ran"));
-             EXPECT_EQ(testsupport::run({{VELMORA_VERIFY, s.installedManifest(),
-                                          s.installedPanel()}})
-                           .status,
-                       0);
+             EXPECT_EQ(
+                 testsupport::run({{VELMORA_VERIFY, s.installedManifest(), s.installedPanel()}})
+                     .status,
+                 0);
          }},
         {"a first installation whose undo fails", false, strandTheNewPanel,
          [](const Sandbox& s) {

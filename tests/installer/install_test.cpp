@@ -271,7 +271,8 @@ TEST(Install, PackedFilesAreProvenFirst) {
         // is gone again.
         std::vector<std::string> calls;
         for (const Call& call : scripted.log) {
-            if (call.from.find("/.velmora-install-") != std::string::npos) calls.push_back(call.verb);
+            if (call.from.find("/.velmora-install-") != std::string::npos)
+                calls.push_back(call.verb);
         }
         EXPECT_EQ(calls, (std::vector<std::string>{"create", "remove"}));
         EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});

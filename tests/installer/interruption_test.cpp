@@ -112,8 +112,7 @@ class Interruption : public testing::Test {
     // The folder holds the release's panel and manifest, unchanged.
     static bool holds(const std::string& folder, const releasetest::Release& release) {
         return snapshot(folder + "/VelmoraPanel") == snapshot(release.root()) &&
-               snapshot(folder + "/VelmoraPanel.release.json") ==
-                   snapshot(release.envelopePath());
+               snapshot(folder + "/VelmoraPanel.release.json") == snapshot(release.envelopePath());
     }
 
     static std::string journal(const Sandbox& sandbox) {

@@ -22,11 +22,10 @@ TEST(Journal, IsOneVersionedLineThatReadsBack) {
                                {platform::ItemIdentity{2049, 11}, {2049, 21}},
                                {std::nullopt, {2049, 22}}};
     const std::string text = installer::encodeJournal(record);
-    EXPECT_EQ(text,
-              R"({"backup":"2026-12-17T01-02-03Z-6F1C2A9E-4B7D-4E21-9C3A-1D2E3F405162",)"
-              R"("manifest":{"earlier":null,"placed":[2049,22]},)"
-              R"("panel":{"earlier":[2049,11],"placed":[2049,21]},"version":1})"
-              "\n");
+    EXPECT_EQ(text, R"({"backup":"2026-12-17T01-02-03Z-6F1C2A9E-4B7D-4E21-9C3A-1D2E3F405162",)"
+                    R"("manifest":{"earlier":null,"placed":[2049,22]},)"
+                    R"("panel":{"earlier":[2049,11],"placed":[2049,21]},"version":1})"
+                    "\n");
     EXPECT_EQ(installer::decodeJournal(text), record);
 }
 

@@ -45,7 +45,10 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
     const std::vector<std::string> swap = {"aside panel", "aside manifest", "place panel",
                                            "place manifest"};
     const Rollback cases[] = {
-        {"setting the panel aside fails", {"aside panel"}, false, {"aside panel", "remove staging"}},
+        {"setting the panel aside fails",
+         {"aside panel"},
+         false,
+         {"aside panel", "remove staging"}},
         {"setting the manifest aside fails",
          {"aside manifest"},
          false,

@@ -137,7 +137,8 @@ TEST(Unattended, AnUnusualUmaskShutsNoLaterRunOut) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         testsupport::Invocation call = home.invocation();
         call.argv = {"/bin/sh", "-c", "umask 0222 && exec \"$0\" --unattended", call.argv[0]};
-        testsupport::Outcome outcome = testsupport::run(testsupport::asUnprivileged(home.path(), call));
+        testsupport::Outcome outcome =
+            testsupport::run(testsupport::asUnprivileged(home.path(), call));
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
     }
