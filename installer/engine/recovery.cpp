@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include <exception>
-#include <regex>
+#include <string_view>
 
 #include "installer/engine/install_failure.h"
 #include "installer/engine/manual_restore.h"
@@ -13,10 +13,20 @@
 namespace installer {
 namespace {
 
-bool isStagingName(const std::string& name) {
-    static const std::regex kStaging(
-        R"(\.velmora-install-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
-    return std::regex_match(name, kStaging);
+constexpr std::string_view kStagingPrefix = ".velmora-install-";
+
+// The prefix, then a UUID in its canonical upper-case form: 8-4-4-4-12 hexadecimal digits.
+bool isStagingName(std::string_view name) {
+    if (!name.starts_with(kStagingPrefix)) return false;
+    std::string_view uuid = name.substr(kStagingPrefix.size());
+    if (uuid.size() != 36) return false;
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        char c = uuid[i];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex) return false;
+    }
+    return true;
 }
 
 }  // namespace
