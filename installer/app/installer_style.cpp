@@ -1,11 +1,11 @@
 #include "installer/app/installer_style.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QStringList>
 
 #include "installer/app/drawing.h"
 #include "installer/app/texts.h"
@@ -62,6 +62,19 @@ QColor InstallerStyle::white() {
     return rgb(1, 1, 1);
 }
 
+QStringList InstallerStyle::loadFonts(const QString& folder) {
+    QStringList families;
+    const QStringList files = QDir(folder).entryList(
+        {QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        int id = QFontDatabase::addApplicationFont(QDir(folder).filePath(file));
+        if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+    }
+    families.sort();
+    families.removeDuplicates();
+    return families;
+}
+
 QFont InstallerStyle::font(int pixelSize, QFont::Weight weight) {
     QFont font;
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
@@ -71,7 +84,9 @@ QFont InstallerStyle::font(int pixelSize, QFont::Weight weight) {
 }
 
 QFont InstallerStyle::monospacedFont(int pixelSize, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

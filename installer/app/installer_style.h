@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QStringList>
 
 namespace installer::app {
 
@@ -27,10 +28,15 @@ struct InstallerStyle {
     static QColor rule();       // `line` at alpha 0.65: separators and card borders
     static QColor white();
 
-    // The proportional system font (Inter, which covers Vietnamese, with the desktop's sans
-    // serif as fallback) at a pixel size and weight.
+    // Makes every font file (".otf", ".ttf") of `folder`, the bundle's "Resources/Fonts",
+    // an application font; returns the families loaded, sorted, each once. A file that
+    // cannot be loaded is passed over. Called before `apply`.
+    static QStringList loadFonts(const QString& folder);
+
+    // The proportional system font (Inter, which covers Vietnamese, with DejaVu Sans as
+    // fallback, both carried in the bundle) at a pixel size and weight.
     static QFont font(int pixelSize, QFont::Weight weight);
-    // The desktop's monospaced system font at a pixel size and weight.
+    // The monospaced font carried in the bundle, DejaVu Sans Mono, at a pixel size and weight.
     static QFont monospacedFont(int pixelSize, QFont::Weight weight);
 
     // A dark palette for the whole application, whatever the desktop's theme.

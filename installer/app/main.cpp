@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "installer/app/app.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/unattended.h"
 #include "installer/bundle/shipped_build.h"
 #include "installer/engine/installer.h"
+#include "platform/app_bundle.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -28,6 +31,10 @@ installer::app::Seams shippedSeams() {
 
 int runWindow(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The window's fonts are the bundle's own, whatever the machine has installed.
+    if (std::optional<std::string> resources = platform::mainBundleResources()) {
+        installer::app::InstallerStyle::loadFonts(QString::fromStdString(*resources + "/Fonts"));
+    }
     installer::app::InstallerStyle::apply();
     installer::app::App app(shippedSeams());
     app.launch();

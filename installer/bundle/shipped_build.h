@@ -1,5 +1,5 @@
 // The build constants of the installer bundle this build made, generated from the bundled
-// payload and verifier.
+// payload, verifier and helper programs.
 #pragma once
 
 #include "installer/engine/installer_build.h"

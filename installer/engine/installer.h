@@ -26,7 +26,8 @@ class Installer {
         : build_(std::move(build)), operations_(std::move(operations)) {}
 
     // Installs the release packed in the folder `resources` ("payload.zip" and
-    // "velmora-release-verify") for the user whose home folder is the absolute `home`.
+    // "velmora-release-verify"; the bundled helper programs lie in "../Helpers" from it) for
+    // the user whose home folder is the absolute `home`.
     // Blocks until done. Raises InstallFailure with the user's message, or a platform error.
     InstallResult install(const std::string& resources, const std::string& home,
                           const Progress& progress) const;

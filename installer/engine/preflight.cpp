@@ -14,6 +14,13 @@ namespace {
 // Unpacking and backing up need more than this many free bytes.
 constexpr std::uint64_t kFreeSpaceFloor = 1'200'000'000;
 
+// Copies `from` to `to` with `mode` while digesting it; a digest other than `pinned` is
+// tampering.
+void copyPinned(const std::string& from, const std::string& to, mode_t mode,
+                const std::string& pinned) {
+    if (shaWhileCopying(from, to, mode) != pinned) reject(messages::kTampered);
+}
+
 }  // namespace
 
 void Transaction::takeLock() {
@@ -53,22 +60,23 @@ void Transaction::createStaging() {
     staging_.emplace(at_.staging, operations_);
 }
 
-// The packed files are copied into the private staging folder as they are digested, and
-// only the copies are used: what is unpacked and what runs as the verifier are byte for
-// byte what was digested, whatever happens to the bundle's files during the install. The
-// verifier is never run before its digest has matched.
+// The packed files and the bundled helper programs are copied into the private staging
+// folder as they are digested, and only the copies are used: what is unpacked and what runs
+// are byte for byte what was digested, whatever happens to the bundle's files during the
+// install. Nothing is run before every digest has matched. A system helper program is
+// neither copied nor pinned.
 void Transaction::copyPackedFiles() {
-    if (shaWhileCopying(at_.payload, at_.payloadCopy, 0600) != build_.payloadSHA) {
-        reject(messages::kTampered);
-    }
-    if (shaWhileCopying(at_.verifier, at_.verifierCopy, 0700) != build_.verifierSHA) {
-        reject(messages::kTampered);
+    copyPinned(at_.payload, at_.payloadCopy, 0600, build_.payloadSHA);
+    copyPinned(at_.verifier, at_.verifierCopy, 0700, build_.verifierSHA);
+    if (build_.ditto.bundled()) copyPinned(at_.ditto, at_.dittoCopy, 0700, build_.ditto.sha);
+    if (build_.codesign.bundled()) {
+        copyPinned(at_.codesign, at_.codesignCopy, 0700, build_.codesign.sha);
     }
 }
 
 void Transaction::unpack() {
     report(messages::kPreparing);
-    execute(build_.ditto, {"-x", "-k", at_.payloadCopy, at_.staging});
+    execute(runnable(build_.ditto, at_.dittoCopy), {"-x", "-k", at_.payloadCopy, at_.staging});
 }
 
 void Transaction::verifyStagedRelease() {
@@ -84,7 +92,8 @@ void Transaction::verifyStagedRelease() {
 // Proves the helper's signature intact; whose it is, the verifier checks for customer
 // releases only.
 void Transaction::verifyStagedHelper() {
-    execute(build_.codesign, {"--verify", "--strict", "--all-architectures", at_.stagedHelper});
+    execute(runnable(build_.codesign, at_.codesignCopy),
+            {"--verify", "--strict", "--all-architectures", at_.stagedHelper});
 }
 
 }  // namespace installer

@@ -13,6 +13,10 @@ constexpr const char* kExtensionsFolder = "Library/Application Support/Adobe/CEP
 constexpr const char* kSupportFolder = "Library/Application Support/Velmora Installer";
 constexpr const char* kEnvelope = "VelmoraPanel.release.json";
 
+std::string helper(const std::string& resources, const std::string& name) {
+    return platform::standardizePath(platform::joinPath(resources, "../Helpers/" + name));
+}
+
 }  // namespace
 
 Locations::Locations(const std::string& resources, const std::string& home)
@@ -22,12 +26,16 @@ Locations::Locations(const std::string& resources, const std::string& home)
       backups(platform::joinPath(support, "Backups")),
       payload(platform::joinPath(resources, "payload.zip")),
       verifier(platform::joinPath(resources, "velmora-release-verify")),
+      ditto(helper(resources, "ditto")),
+      codesign(helper(resources, "codesign")),
       staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
       stagedExtension(platform::joinPath(staging, "extension")),
       stagedManifest(platform::joinPath(staging, kEnvelope)),
       stagedHelper(platform::joinPath(stagedExtension, "native/velmora-helper")),
       payloadCopy(platform::joinPath(staging, "payload.zip")),
       verifierCopy(platform::joinPath(staging, "velmora-release-verify")),
+      dittoCopy(platform::joinPath(staging, "ditto")),
+      codesignCopy(platform::joinPath(staging, "codesign")),
       installedPanel(platform::joinPath(extensions, "VelmoraPanel")),
       installedManifest(platform::joinPath(extensions, kEnvelope)) {}
 

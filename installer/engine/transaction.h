@@ -22,9 +22,10 @@ struct Locations {
 
     std::string extensions, support, lockFile, backups;  // under the home folder
     std::string payload, verifier;                       // packed in the resources folder
+    std::string ditto, codesign;  // carried in the bundle's Helpers folder beside Resources
     std::string staging, stagedExtension, stagedManifest, stagedHelper;
     // The copies of the packed files in the staging folder, the only ones used once made.
-    std::string payloadCopy, verifierCopy;
+    std::string payloadCopy, verifierCopy, dittoCopy, codesignCopy;
     std::string installedPanel, installedManifest;
 };
 
@@ -71,6 +72,10 @@ class Transaction {
     void checkOneVolume();
     void createStaging();
     void copyPackedFiles();
+    // The path a helper program runs from: its staged copy, or the system program.
+    static const std::string& runnable(const HelperProgram& program, const std::string& copy) {
+        return program.bundled() ? copy : program.system;
+    }
     void unpack();
     void verifyStagedRelease();
     void verifyStagedHelper();

@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 namespace messages = installer::messages;
 using installer::InstallOperations;
 
-// After unpacking has begun, the bundle's payload is a release with an unlisted file and its
-// verifier a script that approves everything and leaves a mark.
+// After unpacking has begun, the bundle's payload is a release with an unlisted file, and its
+// verifier and codesign are scripts that approve everything and leave a mark. The stand-in
+// ditto that makes the swap is a system program, run where it is.
 void swapPackedFilesDuringUnpacking(Sandbox& s, ScriptedOperations&, InstallOperations&) {
     s.pinned = s.build();
     std::string payload = s.resources() + "/payload.zip";
@@ -28,16 +29,19 @@ void swapPackedFilesDuringUnpacking(Sandbox& s, ScriptedOperations&, InstallOper
     s.pack(*unlisted);
     fs::rename(payload, s.outside() + "/payload.zip");
     fs::rename(s.outside() + "/genuine.zip", payload);
+    std::string mark = "touch '" + s.outside() + "/ran'\n";
     std::string verifier = s.outside() + "/velmora-release-verify";
-    testsupport::writeFile(
-        verifier, "#!/bin/sh\ntouch '" + s.outside() + "/ran'\necho '" + reportOf("1.1.7") + "'\n");
+    testsupport::writeFile(verifier, "#!/bin/sh\n" + mark + "echo '" + reportOf("1.1.7") + "'\n");
+    std::string codesign = s.outside() + "/codesign";
+    testsupport::writeFile(codesign, "#!/bin/sh\n" + mark);
     std::string ditto = s.outside() + "/ditto";
     testsupport::writeFile(ditto, "#!/bin/sh\ncp '" + s.outside() + "/payload.zip' '" + verifier +
-                                      "' '" + s.resources() + "/'\nexec '" + s.pinned->ditto +
-                                      "' \"$@\"\n");
-    fs::permissions(ditto, fs::perms::owner_all);
-    fs::permissions(verifier, fs::perms::owner_all);
-    s.pinned->ditto = ditto;
+                                      "' '" + s.resources() + "/'\ncp '" + codesign + "' '" +
+                                      s.helpers() + "/'\nexec '" VELMORA_DITTO "' \"$@\"\n");
+    for (const std::string& script : {ditto, verifier, codesign}) {
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    s.pinned->ditto = {"", ditto};
 }
 
 // On a first installation the new panel fails its check in place and cannot be removed.
@@ -137,6 +141,8 @@ TEST(Hazards, EachEndsSoundly) {
         sandbox.pinned.reset();
         sandbox.pack(*release);
         fs::copy_file(VELMORA_VERIFY, sandbox.resources() + "/velmora-release-verify",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(VELMORA_CODESIGN_TOOL, sandbox.helpers() + "/codesign",
                       fs::copy_options::overwrite_existing);
         EXPECT_NO_THROW(sandbox.install());
         EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release->root()));

@@ -55,6 +55,9 @@ Sandbox::Sandbox() : home_(dir_ / "home"), resources_(dir_ / "resources") {
     fs::create_directories(resources_);
     fs::create_directories(outside());
     fs::copy_file(VELMORA_VERIFY, resources_ + "/velmora-release-verify");
+    fs::create_directories(helpers());
+    fs::copy_file(VELMORA_DITTO, helpers() + "/ditto");
+    fs::copy_file(VELMORA_CODESIGN_TOOL, helpers() + "/codesign");
 }
 
 std::string Sandbox::extensions() const {
@@ -82,8 +85,8 @@ void Sandbox::installEarlier(const releasetest::Release& release) const {
 installer::InstallerBuild Sandbox::build() const {
     return {installer::sha(resources_ + "/payload.zip"),
             installer::sha(resources_ + "/velmora-release-verify"),
-            VELMORA_DITTO,
-            VELMORA_CODESIGN_TOOL,
+            {installer::sha(helpers() + "/ditto"), ""},
+            {installer::sha(helpers() + "/codesign"), ""},
             "1.1.7",
             "2.0.0",
             2,

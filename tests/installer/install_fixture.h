@@ -1,6 +1,7 @@
 // Sandbox homes for the install transaction: a temporary home folder, a resources folder
-// holding a packed release and a copy of the built verifier, signed releases made with the
-// release tests' fixture, and the real `ditto` and `codesign`.
+// holding a packed release and a copy of the built verifier, a helpers folder beside it
+// holding copies of the real `ditto` and `codesign`, and signed releases made with the
+// release tests' fixture.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,7 @@ class Sandbox {
 
     const std::string& home() const { return home_; }
     const std::string& resources() const { return resources_; }
+    std::string helpers() const { return dir_ / "Helpers"; }
     std::string extensions() const;
     std::string support() const;
     std::string backups() const { return support() + "/Backups"; }
@@ -44,7 +46,7 @@ class Sandbox {
     // Copies the release's folder and envelope to the installed locations.
     void installEarlier(const releasetest::Release& release) const;
 
-    // The build that pins the resources folder's current files, with the built tools.
+    // The build that pins the current files of the resources and helpers folders.
     installer::InstallerBuild build() const;
     // Installs with `pinned`, or else with build(); the progress texts are kept in
     // `progress`.

@@ -223,8 +223,14 @@ TEST(Install, ContinuesWhileAProgramUnderAPhotoshopFolderRuns) {
     EXPECT_NO_THROW(sandbox.install(operations));
 }
 
-// A packed file changed after the build is refused before anything is unpacked or run; a
-// missing one is the platform's error.
+// Writes over `path` a script that leaves a mark in the sandbox's outside folder.
+void replaceByMarkingScript(const Sandbox& s, const std::string& path) {
+    testsupport::writeFile(path, "#!/bin/sh\ntouch \"" + s.outside() + "/ran\"\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// A packed file or bundled helper program changed after the build is refused before anything
+// is unpacked or run; a missing one is the platform's error.
 TEST(Install, PackedFilesAreProvenFirst) {
     struct Case {
         const char* name;
@@ -241,12 +247,16 @@ TEST(Install, PackedFilesAreProvenFirst) {
          true},
         {"the verifier, which must not run",
          [](const Sandbox& s) {
-             testsupport::writeFile(s.resources() + "/velmora-release-verify",
-                                    "#!/bin/sh\ntouch \"" + s.outside() + "/ran\"\n");
-             fs::permissions(s.resources() + "/velmora-release-verify", fs::perms::owner_all);
+             replaceByMarkingScript(s, s.resources() + "/velmora-release-verify");
          },
          true},
+        {"ditto, which must not run",
+         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/ditto"); }, true},
+        {"codesign, which must not run",
+         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/codesign"); }, true},
         {"missing payload", [](const Sandbox& s) { fs::remove(s.resources() + "/payload.zip"); },
+         false},
+        {"missing codesign", [](const Sandbox& s) { fs::remove(s.helpers() + "/codesign"); },
          false},
     };
     auto release = makeRelease("1.1.7");

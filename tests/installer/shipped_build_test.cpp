@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "installer/bundle/shipped_build.h"
 #include "installer/engine/installer.h"
@@ -13,13 +14,23 @@ namespace installer {
 namespace {
 
 const std::string kResources = VELMORA_INSTALLER_RESOURCES;
+const std::string kHelpers = kResources + "/../Helpers/";
 
 TEST(ShippedBuild, PinsTheBundledFiles) {
     const InstallerBuild& build = shippedBuild();
     EXPECT_EQ(build.payloadSHA, sha(kResources + "/payload.zip"));
     EXPECT_EQ(build.verifierSHA, sha(kResources + "/velmora-release-verify"));
-    EXPECT_EQ(build.ditto, VELMORA_INSTALLER_DITTO);
-    EXPECT_EQ(build.codesign, VELMORA_INSTALLER_CODESIGN);
+    // Each helper program is the bundled file, pinned, or the system program the build
+    // settings name, run where it is.
+    for (const auto& [program, name, system] :
+         {std::tuple(build.ditto, "ditto", VELMORA_INSTALLER_SYSTEM_DITTO),
+          std::tuple(build.codesign, "codesign", VELMORA_INSTALLER_SYSTEM_CODESIGN)}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(program.system, system);
+        if (program.bundled()) {
+            EXPECT_EQ(program.sha, sha(kHelpers + name));
+        }
+    }
     EXPECT_EQ(build.releaseVersion, "1.1.7");
     EXPECT_EQ(build.helperVersion, "2.0.0");
     EXPECT_EQ(build.helperAbi, 2);

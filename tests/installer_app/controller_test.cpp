@@ -294,6 +294,7 @@ void ControllerTest::guide() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    installer::app::InstallerStyle::loadFonts(QStringLiteral(VELMORA_FONTS));
     installer::app::InstallerStyle::apply();
     ControllerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,9 @@
-// The installer window as drawn: pixel colours where the layout fixes them, the fonts that
-// must cover every Vietnamese text, and pictures of the window in its four states.
+// The installer window as drawn: pixel colours where the layout fixes them, the bundle's
+// fonts, which must cover every Vietnamese text, and pictures of the window in its four
+// states. The test runs with a fontconfig configuration that lists no folder, so that the
+// only fonts are those loaded from the bundle.
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QtTest/QtTest>
@@ -16,6 +20,9 @@ using testsupport::AppHarness;
 namespace {
 
 constexpr int kTolerance = 3;
+
+// The families loaded from the bundle's Fonts folder at the start.
+QStringList bundledFamilies;
 
 QColor over(const QColor& top, const QColor& bottom) {
     float a = top.alphaF();
@@ -98,6 +105,7 @@ class RenderingTest : public QObject {
   private slots:
     void surfaceAndCards();
     void buttonLooks();
+    void fontsComeFromTheBundle();
     void fontsCoverEveryText();
     void pictures();
 };
@@ -178,8 +186,34 @@ void RenderingTest::buttonLooks() {
                             {"border", border, line}});
 }
 
+// The bundle's Fonts folder gives every family the window uses and no font comes from
+// elsewhere; each weight of the layout is drawn by a face of that weight, and the version's
+// monospaced font is the bundled DejaVu Sans Mono.
+void RenderingTest::fontsComeFromTheBundle() {
+    // Inter's medium and semibold faces also go by their legacy family names.
+    const QStringList expected = {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"),
+                                  QStringLiteral("Inter"), QStringLiteral("Inter Medium"),
+                                  QStringLiteral("Inter Semi Bold")};
+    QCOMPARE(bundledFamilies.join(','), expected.join(','));
+    // Every family there is, Qt's generic aliases aside, is one of the bundle's.
+    QStringList available = QFontDatabase::families();
+    for (const char* alias : {"Monospace", "Sans Serif", "Serif"}) {
+        available.removeAll(QString::fromLatin1(alias));
+    }
+    available.sort();
+    QCOMPARE(available.join(','), expected.join(','));
+    for (QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        QFontInfo used(InstallerStyle::font(13, weight));
+        QCOMPARE(used.family(), QStringLiteral("Inter"));
+        QCOMPARE(used.weight(), static_cast<int>(weight));
+    }
+    QFontInfo monospaced(InstallerStyle::monospacedFont(10, QFont::Medium));
+    QCOMPARE(monospaced.family(), QStringLiteral("DejaVu Sans Mono"));
+    QVERIFY(monospaced.fixedPitch());
+}
+
 // Every text of the window, the status line and the buttons is drawn by the font it asks for
-// (Inter, or the monospaced system font for the version), and that font holds every
+// (Inter, or DejaVu Sans Mono for the version), and that font holds every
 // character of it: no diacritic falls back to another font or to a missing glyph.
 void RenderingTest::fontsCoverEveryText() {
     AppHarness harness;
@@ -207,7 +241,7 @@ void RenderingTest::fontsCoverEveryText() {
         if (font.families().contains(QStringLiteral("Inter"))) {
             QCOMPARE(used.family(), QStringLiteral("Inter"));
         } else {
-            QVERIFY2(used.fixedPitch(), qPrintable(text));
+            QCOMPARE(used.family(), QStringLiteral("DejaVu Sans Mono"));
         }
         QFontMetrics metrics(font);
         for (char32_t character : text.toUcs4()) {
@@ -272,7 +306,8 @@ void RenderingTest::pictures() {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    installer::app::InstallerStyle::apply();
+    bundledFamilies = InstallerStyle::loadFonts(QStringLiteral(VELMORA_FONTS));
+    InstallerStyle::apply();
     RenderingTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -175,6 +175,47 @@ TEST(Unattended, ACopiedBundleWithATamperedPayloadIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(home.extensions() + "/VelmoraPanel"));
 }
 
+// A copy of the bundle installs with the build and source folders out of reach: in a mount
+// namespace of its own each is hidden under an empty tmpfs, so that every program the
+// installer runs must come from the copy.
+TEST(Unattended, ACopiedBundleNeedsNothingOfTheBuild) {
+    if (testsupport::run({{"/usr/bin/unshare", "-m", "true"}}).status != 0) {
+        GTEST_SKIP() << "unshare -m is not permitted here";
+    }
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
+
+    SandboxHome home;
+    testsupport::Invocation call = home.invocation(copy);
+    call.argv = {"/usr/bin/unshare",
+                 "-m",
+                 "/bin/sh",
+                 "-c",
+                 "mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && "
+                 "exec \"$@\"",
+                 "hide-the-build",
+                 VELMORA_BUILD_DIR,
+                 VELMORA_SOURCE_DIR,
+                 copy + "/" + kProgram,
+                 "--unattended"};
+    testsupport::Outcome outcome = testsupport::run(call);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, kProgress + kSuccess);
+}
+
+// No path of the build or source folder is compiled into the program: it runs nothing, and
+// reads nothing, from where it was built.
+TEST(Unattended, TheProgramNamesNoFolderOfItsBuild) {
+#if VELMORA_SANITIZED
+    GTEST_SKIP() << "the sanitizers record source file names for their reports";
+#endif
+    std::string program = testsupport::readFile(kBundle + "/" + kProgram);
+    for (const std::string folder : {VELMORA_BUILD_DIR, VELMORA_SOURCE_DIR}) {
+        EXPECT_EQ(program.find(folder), std::string::npos) << folder;
+    }
+}
+
 // Without its Resources folder the program reports that in a sentence of its own.
 TEST(Unattended, ABundleWithoutResourcesIsRefused) {
     testsupport::TempDir copies;
