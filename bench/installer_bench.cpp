@@ -101,7 +101,8 @@ int firstPaint(int argc, char** argv, long long startedAt) {
     installer::app::App app(installer::app::systemSeams(
         [](const std::string&, const std::string&, const installer::Progress&) {
             return installer::InstallResult{};
-        }));
+        }),
+        "1.1.7");
     FirstPaint probe(startedAt);
     app.launch();
     app.window()->installEventFilter(&probe);

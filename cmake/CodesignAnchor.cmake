@@ -17,12 +17,13 @@ file(MAKE_DIRECTORY "${VELMORA_CODESIGN_KEYS}")
 set(codesign_config "${VELMORA_CODESIGN_KEYS}/openssl.cnf")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/codesign-ca.cnf" "${codesign_config}" COPYONLY)
 
-# Issues NAME.pem with NAME-key.pem (EC P-256) from the given extension section and subject;
+# Issues NAME.pem with NAME-key.pem (RSA 2048, as Developer ID certificates are, which signs
+# deterministically) from the given extension section and subject;
 # further arguments go to `openssl req` (the issuer, marker extensions).
 function(velmora_issue_certificate name section subject)
     set(key "${VELMORA_CODESIGN_KEYS}/${name}-key.pem")
     velmora_openssl(req -x509 -config "${codesign_config}" -extensions ${section}
-                    -newkey ec -pkeyopt ec_paramgen_curve:P-256 -noenc -keyout "${key}"
+                    -newkey rsa:2048 -noenc -keyout "${key}"
                     -subj "${subject}" -days 7300 -out "${VELMORA_CODESIGN_KEYS}/${name}.pem"
                     ${ARGN})
     file(CHMOD "${key}" PERMISSIONS OWNER_READ OWNER_WRITE)
@@ -62,3 +63,36 @@ file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/codesign-anchor")
 velmora_openssl(x509 -in "${codesign_anchor_source}" -out "${codesign_anchor_pem}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${codesign_anchor_source}")
 file(READ "${codesign_anchor_pem}" VELMORA_CODESIGN_ANCHOR_PEM_TEXT)
+
+# The Developer ID identity the build signs the programs of the installer bundle with (the
+# verifier, the installer, and the bundled ditto and codesign): a private key file and its
+# certificate chain, leaf first. Both are read where they are, by the codesign layer program
+# at build time; neither is copied into the build tree or printed. Empty, the development
+# leaf of team DEVTEAM001.
+set(VELMORA_SIGNING_KEY "" CACHE FILEPATH
+    "PEM private key of the Developer ID identity that signs the bundled programs")
+set(VELMORA_SIGNING_CERTS "" CACHE FILEPATH
+    "PEM certificate chain (leaf first) of the Developer ID identity that signs the bundled programs")
+if(VELMORA_SIGNING_KEY AND VELMORA_SIGNING_CERTS)
+    set(VELMORA_SIGNING_KEY_FILE "${VELMORA_SIGNING_KEY}")
+    set(VELMORA_SIGNING_CERTS_FILE "${VELMORA_SIGNING_CERTS}")
+elseif(VELMORA_SIGNING_KEY OR VELMORA_SIGNING_CERTS)
+    message(FATAL_ERROR "VELMORA_SIGNING_KEY and VELMORA_SIGNING_CERTS are set together or not at all")
+else()
+    set(VELMORA_SIGNING_KEY_FILE "${VELMORA_CODESIGN_KEYS}/leaf-key.pem")
+    set(VELMORA_SIGNING_CERTS_FILE "${VELMORA_CODESIGN_KEYS}/leaf-chain.pem")
+endif()
+foreach(file VELMORA_SIGNING_KEY_FILE VELMORA_SIGNING_CERTS_FILE)
+    if(NOT IS_ABSOLUTE "${${file}}" OR NOT EXISTS "${${file}}")
+        message(FATAL_ERROR "The signing identity's file ${${file}} is not an absolute path of an existing file")
+    endif()
+endforeach()
+
+# Appends the build's Developer ID signature to FILE after TARGET is built, replacing any.
+function(velmora_sign_after_build target file)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "$<TARGET_FILE:codesign>" --sign "${VELMORA_SIGNING_KEY_FILE}"
+                --certs "${VELMORA_SIGNING_CERTS_FILE}" "${file}"
+        VERBATIM)
+    add_dependencies(${target} codesign)
+endfunction()

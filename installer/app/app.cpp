@@ -20,8 +20,8 @@ std::function<void()> App::defaultQuit() {
     return [] { QApplication::quit(); };
 }
 
-App::App(Seams seams, std::function<void()> quit)
-    : seams_(std::move(seams)), quit_(std::move(quit)) {
+App::App(Seams seams, std::string version, std::function<void()> quit)
+    : seams_(std::move(seams)), version_(std::move(version)), quit_(std::move(quit)) {
     background_.setMaxThreadCount(1);
 }
 
@@ -35,7 +35,7 @@ void App::launch() {
         [this] { showGuide(); },
         [this] { requestQuit(); },
         [this] { return shouldTerminate(); },
-    });
+    }, version_);
     window_->present();
 }
 

@@ -19,7 +19,8 @@ class App : public QObject {
 
   public:
     // `quit` ends the application; by default the event loop's own quit.
-    explicit App(Seams seams, std::function<void()> quit = defaultQuit());
+    // `version` is the release the build installs, shown in the window.
+    App(Seams seams, std::string version, std::function<void()> quit = defaultQuit());
     ~App() override;
 
     // Builds the menu and the window and shows the window in front.
@@ -50,6 +51,7 @@ class App : public QObject {
     void showAlert(const InstallResult& result);
 
     const Seams seams_;
+    const std::string version_;
     std::function<void()> quit_;
     std::unique_ptr<InstallerWindow> window_;
     bool finished_ = false;

@@ -83,7 +83,7 @@ QLabel* text(const QString& text, int pixelSize, const QColor& colour) {
     return label;
 }
 
-InstallerWindow::InstallerWindow(WindowActions actions)
+InstallerWindow::InstallerWindow(WindowActions actions, const std::string& version)
     : QWidget(nullptr, kWindowFlags), actions_(std::move(actions)) {
     addMenu();
     setWindowTitle(qt(texts::kWindowTitle));
@@ -94,7 +94,7 @@ InstallerWindow::InstallerWindow(WindowActions actions)
 
     auto* surface = new InstallerSurface(this);
     surface->setGeometry(0, 0, kWidth, kHeight);
-    addHeader(surface);
+    addHeader(surface, version);
     addRequirements(surface);
     addSteps(surface);
     addStatus(surface);
@@ -118,7 +118,7 @@ void InstallerWindow::addMenu() {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void InstallerWindow::addHeader(QWidget* surface) {
+void InstallerWindow::addHeader(QWidget* surface, const std::string& version) {
     auto* tile = new InstallerCard(QRect(28, 48, 48, 48), true, surface);
     place(text(qt(texts::kMonogram), 20, accent()), tile, QRect(0, 11, 48, 28),
           system(20, QFont::Bold), Qt::AlignHCenter);
@@ -129,7 +129,7 @@ void InstallerWindow::addHeader(QWidget* surface) {
     place(text(qt(texts::kTitleSecond), 30, accent()), surface, QRect(229, 60, 120, 39),
           system(30, QFont::Bold));
     auto* chip = new InstallerCard(QRect(510, 57, 162, 29), false, surface);
-    place(text(qt(texts::kVersion), 10, accent()), chip, QRect(0, 7, 162, 16),
+    place(text(QString::fromStdString(version) + qt(texts::kVersionSuffix), 10, accent()), chip, QRect(0, 7, 162, 16),
           InstallerStyle::monospacedFont(10, QFont::Medium), Qt::AlignHCenter);
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "installer/app/installer_button.h"
 
@@ -24,7 +25,8 @@ class InstallerWindow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit InstallerWindow(WindowActions actions);
+    // `version` is the release the build installs, shown in the header's chip.
+    InstallerWindow(WindowActions actions, const std::string& version);
 
     QLabel* status() const { return status_; }
     InstallerButton* button() const { return button_; }
@@ -44,7 +46,7 @@ class InstallerWindow : public QWidget {
 
   private:
     void addMenu();
-    void addHeader(QWidget* surface);
+    void addHeader(QWidget* surface, const std::string& version);
     void addRequirements(QWidget* surface);
     void addSteps(QWidget* surface);
     void addStatus(QWidget* surface);

@@ -36,7 +36,7 @@ int runWindow(int argc, char** argv) {
         installer::app::InstallerStyle::loadFonts(QString::fromStdString(*resources + "/Fonts"));
     }
     installer::app::InstallerStyle::apply();
-    installer::app::App app(shippedSeams());
+    installer::app::App app(shippedSeams(), installer::shippedBuild().releaseVersion);
     app.launch();
     return QApplication::exec();
 }

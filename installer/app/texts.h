@@ -14,7 +14,8 @@ inline constexpr const char* kMonogram = "VP";
 inline constexpr const char* kEyebrow = "VELMORA / MACOS INSTALLER";
 inline constexpr const char* kTitleFirst = "Velmora";
 inline constexpr const char* kTitleSecond = "Panel";
-inline constexpr const char* kVersion = "1.1.7  ·  ARM & INTEL";
+// The version chip: the release's version, then this.
+inline constexpr const char* kVersionSuffix = "  ·  ARM & INTEL";
 
 // Requirements card.
 inline constexpr const char* kRequirementsHeading = "YÊU CẦU HỆ THỐNG";

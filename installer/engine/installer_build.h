@@ -1,7 +1,8 @@
 // What one build of the installer pins: the digests of its two packed files, the programs it
 // runs to unpack the archive and to check a code signature, and the one release it accepts.
-// The installer bundle's build generates the shipped value from the bundled files; tests and
-// benchmarks make their own for the payloads they pack.
+// The installer bundle's build generates the shipped value from the bundled files and the
+// release identity from the payload's signed manifest; tests and benchmarks make their own
+// for the payloads they pack.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct InstallerBuild {
     std::string helperVersion;   // its helper version, "2.0.0"
     std::int64_t helperAbi;      // its helper interface version, 2
     std::string channel;         // its channel, "assisted"
+    // For a "customer" release, the Apple team whose Developer ID signature its helper must
+    // bear, required of the verifier; empty for the other channels.
+    std::string team;
 };
 
 }  // namespace installer

@@ -80,7 +80,7 @@ void Transaction::unpack() {
 }
 
 void Transaction::verifyStagedRelease() {
-    platform::Json report = parseReport(runVerifier(at_.stagedManifest, at_.stagedExtension));
+    platform::Json report = parseReport(runVerifier(at_.stagedManifest, at_.stagedExtension, true));
     bool pinned = report.is_object() && isTrue(report, "ok") &&
                   hasText(report, "channel", build_.channel) &&
                   hasText(report, "version", build_.releaseVersion) &&

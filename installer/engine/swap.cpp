@@ -120,7 +120,7 @@ void Transaction::swap() {
             operations_.move(move.from, move.to);
             move.done = true;
         }
-        runVerifier(at_.installedManifest, at_.installedPanel);
+        runVerifier(at_.installedManifest, at_.installedPanel, true);
     } catch (...) {
         rollBack(moves);
     }

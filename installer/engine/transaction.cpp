@@ -70,8 +70,11 @@ InstallResult Transaction::run() {
     return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel};
 }
 
-std::string Transaction::runVerifier(const std::string& envelope, const std::string& root) {
-    return execute(at_.verifierCopy, {envelope, root});
+std::string Transaction::runVerifier(const std::string& envelope, const std::string& root,
+                                     bool requireTeam) {
+    if (!requireTeam || build_.team.empty()) return execute(at_.verifierCopy, {envelope, root});
+    return execute(at_.verifierCopy, {envelope, root, "--require-channel", build_.channel,
+                                      "--require-team", build_.team});
 }
 
 InstallResult Installer::install(const std::string& resources, const std::string& home,

@@ -93,7 +93,10 @@ class Transaction {
     void report(const char* text) const {
         if (progress_) progress_(text);
     }
-    std::string runVerifier(const std::string& envelope, const std::string& root);
+    // The verifier's report on a release; with `requireTeam`, a customer build requires its
+    // channel and team of it.
+    std::string runVerifier(const std::string& envelope, const std::string& root,
+                            bool requireTeam = false);
     bool somethingToBackUp() const { return panelPresent_ || manifestPresent_; }
 
     const InstallerBuild& build_;

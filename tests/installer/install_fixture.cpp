@@ -90,7 +90,8 @@ installer::InstallerBuild Sandbox::build() const {
             "1.1.7",
             "2.0.0",
             2,
-            "assisted"};
+            "assisted",
+            ""};
 }
 
 installer::InstallResult Sandbox::install(const installer::InstallOperations& operations) {

@@ -74,7 +74,7 @@ installer::app::Seams AppHarness::seams() {
 }
 
 installer::app::App& AppHarness::launch() {
-    app_ = std::make_unique<installer::app::App>(seams(), [this] { ++quits; });
+    app_ = std::make_unique<installer::app::App>(seams(), "1.1.7", [this] { ++quits; });
     app_->launch();
     if (!QTest::qWaitForWindowActive(app_->window())) qFatal("the window did not become active");
     return *app_;

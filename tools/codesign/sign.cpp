@@ -61,10 +61,11 @@ Owned<STACK_OF(X509)> readCertificates(const std::string& path) {
 }
 
 // A detached DER SignedData over `content`, SHA-256, carrying the signer's certificate and
-// `issuers`.
+// `issuers`. It has no signed attributes (no signing time): with an RSA key the same content,
+// key and chain give the same bytes, so a rebuilt bundle is byte for byte the one before.
 std::string cmsSignature(std::string_view content, X509* signer, EVP_PKEY* key,
                          STACK_OF(X509) * issuers) {
-    constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL;
+    constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOATTR;
     Owned<CMS_ContentInfo> cms(CMS_sign(nullptr, nullptr, issuers, nullptr, kFlags));
     Owned<BIO> data(BIO_new_mem_buf(content.data(), int(content.size())));
     unsigned char* der = nullptr;

@@ -1,6 +1,6 @@
 // velmora-release: the release engineer's tool. Inventories a release folder into a
 // manifest, signs a payload into a release envelope and packs a release into the
-// installer's payload zip.
+// installer's payload zip, and archives a folder (the installer bundle) in the same form.
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
     "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
-    "payload --root DIR --envelope FILE --out ZIP";
+    "payload --root DIR --envelope FILE --out ZIP | archive --folder DIR --out ZIP";
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);
@@ -23,6 +23,7 @@ std::string run(const std::vector<std::string>& arguments) {
     if (arguments[0] == "manifest") return velmora_release::manifestCommand(rest);
     if (arguments[0] == "sign") return velmora_release::signCommand(rest);
     if (arguments[0] == "payload") return velmora_release::payloadCommand(rest);
+    if (arguments[0] == "archive") return velmora_release::archiveCommand(rest);
     throw velmora_release::ToolError("unknown command " + arguments[0]);
 }
 

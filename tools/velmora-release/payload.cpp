@@ -165,6 +165,29 @@ class ZipWriter {
     std::vector<char> buffer_;
 };
 
+// `folder`'s last name, the one folder at the top of an archive of it.
+std::string lastName(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string name = folder.substr(folder.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..") {
+        throw ToolError(folder + ": name the folder itself to archive it");
+    }
+    return name;
+}
+
+// Every entry of `tree` under the folder `top` of the zip.
+void addTree(ZipWriter& zip, const std::string& top, const std::vector<TreeEntry>& tree) {
+    for (const TreeEntry& entry : tree) {
+        std::string name = top + entry.relative;
+        if (entry.folder) {
+            zip.addFolder(name + "/", platform::statNoFollow(entry.path).st_mode);
+        } else {
+            SourceFile source = openSource(entry.path);
+            zip.addFile(name, source.permissions, source);
+        }
+    }
+}
+
 }  // namespace
 
 std::string payloadCommand(const std::vector<std::string>& arguments) {
@@ -178,15 +201,25 @@ std::string payloadCommand(const std::vector<std::string>& arguments) {
     ZipWriter zip(pending.descriptor(), out);
     zip.addFile(kEnvelopeName, kEnvelopePermissions, envelope);
     zip.addFolder(kExtensionFolder, kExtensionPermissions);
-    for (const TreeEntry& entry : tree) {
-        std::string name = kExtensionFolder + entry.relative;
-        if (entry.folder) {
-            zip.addFolder(name + "/", platform::statNoFollow(entry.path).st_mode);
-        } else {
-            SourceFile source = openSource(entry.path);
-            zip.addFile(name, source.permissions, source);
-        }
-    }
+    addTree(zip, kExtensionFolder, tree);
+    zip.finish();
+    pending.commit();
+    return "";
+}
+
+std::string archiveCommand(const std::vector<std::string>& arguments) {
+    Options options(arguments, {"--folder", "--out"}, {});
+    const std::string& folder = options.required("--folder");
+    const std::string& out = options.required("--out");
+    std::string top = lastName(folder) + "/";
+    std::vector<TreeEntry> tree = releaseTree(folder);
+    mode_t permissions = platform::statNoFollow(folder).st_mode;
+    fixTimeZoneAndCharacterSet();
+
+    PendingFile pending(out);
+    ZipWriter zip(pending.descriptor(), out);
+    zip.addFolder(top, permissions);
+    addTree(zip, top, tree);
     zip.finish();
     pending.commit();
     return "";

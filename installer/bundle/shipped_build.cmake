@@ -1,0 +1,124 @@
+# Proves the installer bundle's payload with the bundle's own programs, as the installer will,
+# and writes the installer's build constants and its guide from the payload's signed manifest
+# (run with cmake -P).
+#
+# In: PAYLOAD, the bundle's payload.zip; PAYLOAD_SETTING, the VELMORA_PAYLOAD it was copied
+# from (empty for the demo release); VERIFIER, the bundle's signed verifier; for each helper
+# program NAME (DITTO, CODESIGN) either NAME_BUNDLED, the bundled file, or NAME_SYSTEM, the
+# system program's path; WORK, a scratch folder; TEMPLATE and GUIDE_TEMPLATE.
+# Out: OUT (the constants, rewritten only when their text changes), GUIDE, and IDENTITY (the
+# release identity as CMake settings, for the archive's name).
+#
+cmake_minimum_required(VERSION 3.25)
+
+# A payload the bundle's verifier or codesign refuses stops the build with the reason, and the
+# bundle's payload.zip is removed: a bundle that cannot install is never left behind.
+
+if(PAYLOAD_SETTING)
+    set(payload_name "VELMORA_PAYLOAD ${PAYLOAD_SETTING}")
+else()
+    set(payload_name "the demo payload")
+endif()
+
+# The reason on one line of its own, unwrapped, then the error that stops the build.
+function(refuse reason)
+    file(REMOVE "${PAYLOAD}")
+    file(REMOVE_RECURSE "${WORK}")
+    message(NOTICE "Installer bundle not made: ${payload_name} ${reason}")
+    message(FATAL_ERROR "Installer bundle not made")
+endfunction()
+
+# Runs a bundled helper program (its bundled file, or the system program the settings name).
+function(helper_program name out)
+    if(${name}_BUNDLED)
+        set(${out} "${${name}_BUNDLED}" PARENT_SCOPE)
+    else()
+        set(${out} "${${name}_SYSTEM}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(run_or_refuse reason)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                    ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        string(STRIP "${errors}" errors)
+        refuse("${reason}: ${errors}")
+    endif()
+    set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# The release's channel and, for a customer release, its team, read from the envelope's
+# manifest so that the verifier is run with the requirements the installer will give it. The
+# verifier proves what is read here; what cannot be read is left for it to refuse.
+function(read_requirements envelope out_channel out_team)
+    set(channel "")
+    set(team "")
+    file(SIZE "${envelope}" bytes)
+    if(bytes LESS_EQUAL 8388608)
+        file(READ "${envelope}" text)
+        string(JSON manifest ERROR_VARIABLE error GET "${text}" payload_json)
+        if(NOT error)
+            string(JSON channel ERROR_VARIABLE error GET "${manifest}" channel)
+            if(channel STREQUAL "customer")
+                string(JSON team ERROR_VARIABLE error GET "${manifest}" apple_team_id)
+            endif()
+        endif()
+    endif()
+    set(${out_channel} "${channel}" PARENT_SCOPE)
+    set(${out_team} "${team}" PARENT_SCOPE)
+endfunction()
+
+# 1. Unpacked with the bundle's ditto into a fresh scratch folder.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+helper_program(DITTO ditto)
+helper_program(CODESIGN codesign)
+run_or_refuse("cannot be unpacked" "${ditto}" -x -k "${PAYLOAD}" "${WORK}")
+set(envelope "${WORK}/VelmoraPanel.release.json")
+set(extension "${WORK}/extension")
+if(NOT EXISTS "${envelope}" OR NOT IS_DIRECTORY "${extension}")
+    refuse("is not an installer payload: it holds no VelmoraPanel.release.json beside an extension folder")
+endif()
+
+# 2. Proven by the bundle's verifier, with the team a customer release names required, then
+# its helper's signature checked by the bundle's codesign.
+read_requirements("${envelope}" channel team)
+set(requirements)
+if(team)
+    set(requirements --require-channel customer --require-team "${team}")
+endif()
+run_or_refuse("is refused by the bundle's verifier (with the build's VELMORA_RELEASE_PUBLIC_KEY and VELMORA_CODESIGN_ANCHOR)"
+              "${VERIFIER}" "${envelope}" "${extension}" ${requirements})
+set(report "${output}")
+run_or_refuse("has a helper whose code signature the bundle's codesign refuses"
+              "${codesign}" --verify --strict --all-architectures
+              "${extension}/native/velmora-helper")
+file(REMOVE_RECURSE "${WORK}")
+
+# 3. The release identity, from the verifier's report of the signed manifest.
+string(JSON RELEASE_VERSION GET "${report}" version)
+string(JSON HELPER_VERSION GET "${report}" helper_version)
+string(JSON HELPER_ABI GET "${report}" helper_abi)
+string(JSON CHANNEL GET "${report}" channel)
+set(TEAM "${team}")
+
+file(SHA256 "${PAYLOAD}" PAYLOAD_SHA)
+file(SHA256 "${VERIFIER}" VERIFIER_SHA)
+foreach(name DITTO CODESIGN)
+    set(${name}_SHA "")
+    if(${name}_BUNDLED)
+        file(SHA256 "${${name}_BUNDLED}" ${name}_SHA)
+    endif()
+    string(REPLACE "\\" "\\\\" escaped "${${name}_SYSTEM}")
+    string(REPLACE "\"" "\\\"" ${name}_SYSTEM_TEXT "${escaped}")
+endforeach()
+configure_file("${TEMPLATE}" "${OUT}" @ONLY)
+configure_file("${GUIDE_TEMPLATE}" "${GUIDE}" @ONLY)
+set(identity "set(RELEASE_VERSION \"${RELEASE_VERSION}\")\nset(CHANNEL \"${CHANNEL}\")\n")
+set(written "")
+if(EXISTS "${IDENTITY}")
+    file(READ "${IDENTITY}" written)
+endif()
+if(NOT written STREQUAL identity)
+    file(WRITE "${IDENTITY}" "${identity}")
+endif()
