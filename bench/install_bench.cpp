@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // DITTO and CODESIGN are run where they are, as system programs.
-    installer::InstallerBuild build{argv[3], argv[4], {"", argv[5]}, {"", argv[6]}, "1.1.7",
-                                    "2.0.0", 2,       "assisted", ""};
+    installer::InstallerBuild build{
+        argv[3], argv[4], {"", argv[5]}, {"", argv[6]}, "1.1.7", "2.0.0", 2, "assisted", ""};
     try {
         installer::InstallResult result =
             installer::Installer(build).install(argv[1], argv[2], [](const std::string&) {});

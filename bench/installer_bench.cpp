@@ -98,11 +98,11 @@ class FirstPaint : public QObject {
 int firstPaint(int argc, char** argv, long long startedAt) {
     QApplication application(argc, argv);
     installer::app::InstallerStyle::apply();
-    installer::app::App app(installer::app::systemSeams(
-        [](const std::string&, const std::string&, const installer::Progress&) {
-            return installer::InstallResult{};
-        }),
-        "1.1.7");
+    installer::app::App app(installer::app::systemSeams([](const std::string&, const std::string&,
+                                                           const installer::Progress&) {
+                                return installer::InstallResult{};
+                            }),
+                            "1.1.7");
     FirstPaint probe(startedAt);
     app.launch();
     app.window()->installEventFilter(&probe);

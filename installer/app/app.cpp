@@ -31,11 +31,12 @@ App::~App() {
 
 void App::launch() {
     window_ = std::make_unique<InstallerWindow>(WindowActions{
-        [this] { start(); },
-        [this] { showGuide(); },
-        [this] { requestQuit(); },
-        [this] { return shouldTerminate(); },
-    }, version_);
+                                                    [this] { start(); },
+                                                    [this] { showGuide(); },
+                                                    [this] { requestQuit(); },
+                                                    [this] { return shouldTerminate(); },
+                                                },
+                                                version_);
     window_->present();
 }
 

@@ -129,8 +129,9 @@ void InstallerWindow::addHeader(QWidget* surface, const std::string& version) {
     place(text(qt(texts::kTitleSecond), 30, accent()), surface, QRect(229, 60, 120, 39),
           system(30, QFont::Bold));
     auto* chip = new InstallerCard(QRect(510, 57, 162, 29), false, surface);
-    place(text(QString::fromStdString(version) + qt(texts::kVersionSuffix), 10, accent()), chip, QRect(0, 7, 162, 16),
-          InstallerStyle::monospacedFont(10, QFont::Medium), Qt::AlignHCenter);
+    place(text(QString::fromStdString(version) + qt(texts::kVersionSuffix), 10, accent()), chip,
+          QRect(0, 7, 162, 16), InstallerStyle::monospacedFont(10, QFont::Medium),
+          Qt::AlignHCenter);
 }
 
 void InstallerWindow::addRequirements(QWidget* surface) {

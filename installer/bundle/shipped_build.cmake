@@ -12,7 +12,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 # A payload the bundle's verifier or codesign refuses stops the build with the reason, and the
-# bundle's payload.zip is removed: a bundle that cannot install is never left behind.
+# bundle's payload.zip is removed with the constants and guide of any earlier run: a bundle
+# that cannot install is never left behind.
 
 if(PAYLOAD_SETTING)
     set(payload_name "VELMORA_PAYLOAD ${PAYLOAD_SETTING}")
@@ -22,7 +23,7 @@ endif()
 
 # The reason on one line of its own, unwrapped, then the error that stops the build.
 function(refuse reason)
-    file(REMOVE "${PAYLOAD}")
+    file(REMOVE "${PAYLOAD}" "${OUT}" "${GUIDE}" "${IDENTITY}")
     file(REMOVE_RECURSE "${WORK}")
     message(NOTICE "Installer bundle not made: ${payload_name} ${reason}")
     message(FATAL_ERROR "Installer bundle not made")
@@ -76,7 +77,7 @@ helper_program(CODESIGN codesign)
 run_or_refuse("cannot be unpacked" "${ditto}" -x -k "${PAYLOAD}" "${WORK}")
 set(envelope "${WORK}/VelmoraPanel.release.json")
 set(extension "${WORK}/extension")
-if(NOT EXISTS "${envelope}" OR NOT IS_DIRECTORY "${extension}")
+if(NOT EXISTS "${envelope}" OR IS_DIRECTORY "${envelope}" OR NOT IS_DIRECTORY "${extension}")
     refuse("is not an installer payload: it holds no VelmoraPanel.release.json beside an extension folder")
 endif()
 
@@ -100,6 +101,9 @@ string(JSON RELEASE_VERSION GET "${report}" version)
 string(JSON HELPER_VERSION GET "${report}" helper_version)
 string(JSON HELPER_ABI GET "${report}" helper_abi)
 string(JSON CHANNEL GET "${report}" channel)
+if(CHANNEL STREQUAL "customer" AND NOT team)
+    refuse("is a customer release whose team could not be read from its manifest")
+endif()
 set(TEAM "${team}")
 
 file(SHA256 "${PAYLOAD}" PAYLOAD_SHA)

@@ -202,6 +202,43 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
     }
 }
 
+// A customer build requires its own team of the verifier, for the staged release and in place.
+TEST(Install, ACustomerBuildRequiresItsTeam) {
+    const struct {
+        const char* team;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"DEVTEAM001", std::nullopt},
+        {"OTHERTEAM1", verifierRejection("Wrong required Apple team")},
+    };
+    releasetest::Release release;
+    testsupport::signWith(testsupport::CodeSigningAuthority::developerId(),
+                          release.file("native/velmora-helper"));
+    release.inventory({"--version", "1.1.7", "--channel", "customer", "--team", "DEVTEAM001"});
+    release.sign();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.team);
+        Sandbox sandbox;
+        sandbox.pack(release);
+        installer::InstallerBuild build = sandbox.build();
+        build.channel = "customer";
+        build.team = c.team;
+        sandbox.pinned = build;
+        if (!c.refusal) {
+            sandbox.install();
+            EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release.root()));
+            continue;
+        }
+        try {
+            sandbox.install();
+            ADD_FAILURE() << "installed";
+        } catch (const installer::InstallFailure& failure) {
+            EXPECT_EQ(failure.what(), *c.refusal);
+        }
+        EXPECT_FALSE(fs::exists(sandbox.installedPanel()));
+    }
+}
+
 TEST(Install, ContinuesWithOneByteMoreThanTheFloor) {
     Sandbox sandbox;
     sandbox.pack(*makeRelease("1.1.7"));

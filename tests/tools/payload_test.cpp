@@ -1,6 +1,7 @@
 // The installer payload: a zip of the extension and its envelope that unpacks to the same
 // tree, byte for byte, and whose bytes depend only on the release's names, contents and
-// permissions.
+// permissions. The archive of a folder (the installer bundle) is written the same way under
+// the folder's own name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "support/support.h"
@@ -92,6 +94,16 @@ std::map<std::string, std::string> describeTree(const std::string& root) {
     return described;
 }
 
+// Gives every entry under `root` times of its own and another owner.
+void restamp(const std::string& root) {
+    long step = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        timespec times[2] = {{1700000000 + 3601 * ++step, 500}, {1200000000 + 7 * step, 999}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+}
+
 TEST(Payload, UnpacksToTheSameTreeWithTheHelperStillExecutable) {
     TempDir dir;
     makeTree(dir / "VelmoraPanel", releaseNodes());
@@ -135,12 +147,7 @@ TEST(Payload, SameBytesWhateverTimesOwnersOrderAndTimeZone) {
     testsupport::writeFile(dir / "first.json", "{}");
     testsupport::writeFile(dir / "second.json", "{}");
     // The second copy: other times and another owner for every entry.
-    long step = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir / "second")) {
-        timespec times[2] = {{1700000000 + 3601 * ++step, 500}, {1200000000 + 7 * step, 999}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(restamp(dir / "second"));
     ASSERT_EQ(::lchown((dir / "second.json").c_str(), 65534, 65534), 0);
 
     ASSERT_EQ(payload(dir / "first", dir / "first.json", dir / "first.zip",
@@ -169,6 +176,91 @@ TEST(Payload, StreamsLargeFilesInBoundedMemory) {
     auto listed = zipfixture::listZip(dir / "payload.zip");
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[2].name, "extension/large.bin");
+}
+
+Outcome archive(const std::string& folder, const std::string& out, const std::string& cwd = "") {
+    return testsupport::run(
+        {.argv = {VELMORA_RELEASE_TOOL, "archive", "--folder", folder, "--out", out}, .cwd = cwd});
+}
+
+TEST(Archive, SameBytesWhateverTimesOwnersAndOrder) {
+    TempDir dir;
+    std::vector<Node> nodes = releaseNodes();
+    makeTree(dir / "first/VelmoraPanel", nodes);
+    std::reverse(nodes.begin(), nodes.end());
+    makeTree(dir / "second/VelmoraPanel", nodes);
+    ASSERT_NO_FATAL_FAILURE(restamp(dir / "second"));
+
+    for (const char* copy : {"first", "second"}) {
+        Outcome made = archive(dir / (copy + std::string("/VelmoraPanel")),
+                               dir / (copy + std::string(".zip")));
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    EXPECT_EQ(testsupport::readFile(dir / "first.zip"), testsupport::readFile(dir / "second.zip"));
+}
+
+TEST(Archive, HoldsTheFolderUnderItsLastNameWithPermissionsKept) {
+    TempDir dir;
+    makeTree(dir / "VelmoraPanel", releaseNodes());
+    fs::permissions(dir / "VelmoraPanel", fs::perms(0750));
+    std::map<std::string, mode_t> expected = {{"VelmoraPanel/", 040750}};
+    for (const Node& node : releaseNodes()) {
+        expected["VelmoraPanel/" + node.path + (S_ISDIR(node.mode) ? "/" : "")] = node.mode;
+    }
+
+    const struct {
+        std::string folder;
+        std::string cwd;
+    } cases[] = {{dir / "VelmoraPanel"}, {dir / "VelmoraPanel/"}, {"VelmoraPanel", dir.path()}};
+    for (const auto& [folder, cwd] : cases) {
+        SCOPED_TRACE(folder);
+        std::string out = dir / "archive.zip";
+        Outcome made = archive(folder, out, cwd);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::vector<zipfixture::Listed> listed = zipfixture::listZip(out);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.front().name, "VelmoraPanel/");
+        std::map<std::string, mode_t> found;
+        for (const auto& entry : listed) found[entry.name] = entry.mode;
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST(Archive, RefusesWhatIsNeitherAFileNorAFolder) {
+    const struct {
+        const char* name;
+        std::function<int(const std::string&)> make;
+    } cases[] = {
+        {"symbolic link",
+         [](const std::string& at) { return ::symlink("Info.plist", at.c_str()); }},
+        {"named pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        testsupport::writeFile(dir / "Bundle.app/Contents/Info.plist", "<plist/>\n");
+        ASSERT_EQ(make(dir / "Bundle.app/Contents/odd"), 0);
+        fs::create_directories(dir / "out");
+
+        Outcome made = archive(dir / "Bundle.app", dir / "out/Bundle.zip");
+        EXPECT_NE(made.status, 0);
+        EXPECT_NE(made.err.find("Contents/odd"), std::string::npos) << made.err;
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
+}
+
+TEST(Archive, RefusesAFolderGivenAsALink) {
+    TempDir dir;
+    testsupport::writeFile(dir / "Real.app/Contents/Info.plist", "<plist/>\n");
+    fs::create_directory_symlink("Real.app", dir / "Link.app");
+    fs::create_directories(dir / "out");
+    for (const std::string& folder : {dir / "Link.app", dir / "Link.app/"}) {
+        SCOPED_TRACE(folder);
+        Outcome made = archive(folder, dir / "out/Link.zip");
+        EXPECT_NE(made.status, 0);
+        EXPECT_NE(made.err.find("not a folder"), std::string::npos) << made.err;
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
 }
 
 }  // namespace

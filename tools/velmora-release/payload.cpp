@@ -165,9 +165,14 @@ class ZipWriter {
     std::vector<char> buffer_;
 };
 
-// `folder`'s last name, the one folder at the top of an archive of it.
-std::string lastName(std::string folder) {
+// `folder` without trailing "/": its last name is the one folder at the top of an archive of
+// it.
+std::string withoutTrailingSlashes(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string lastName(const std::string& folder) {
     std::string name = folder.substr(folder.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") {
         throw ToolError(folder + ": name the folder itself to archive it");
@@ -209,11 +214,13 @@ std::string payloadCommand(const std::vector<std::string>& arguments) {
 
 std::string archiveCommand(const std::vector<std::string>& arguments) {
     Options options(arguments, {"--folder", "--out"}, {});
-    const std::string& folder = options.required("--folder");
+    std::string folder = withoutTrailingSlashes(options.required("--folder"));
     const std::string& out = options.required("--out");
     std::string top = lastName(folder) + "/";
-    std::vector<TreeEntry> tree = releaseTree(folder);
+    // The folder itself, not a link to one: the archive holds what is there, as its entries do.
     mode_t permissions = platform::statNoFollow(folder).st_mode;
+    if (!S_ISDIR(permissions)) throw ToolError(folder + ": not a folder");
+    std::vector<TreeEntry> tree = releaseTree(folder);
     fixTimeZoneAndCharacterSet();
 
     PendingFile pending(out);

@@ -1,0 +1,208 @@
+// The build's proof of the installer bundle's payload: the real shipped_build.cmake, run with the
+// built verifier, ditto and codesign on payloads made here, refuses a payload the installer
+// would refuse (removing it, writing no constants) and writes the constants, the guide and the
+// release identity from a payload it proves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "release/release_fixture.h"
+#include "support/codesign_fixture.h"
+#include "support/support.h"
+#include "tools/zip_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using releasetest::Release;
+using testsupport::CodeSigningAuthority;
+using testsupport::Outcome;
+using testsupport::SigningState;
+using testsupport::TempDir;
+
+const std::string kBundleSources = VELMORA_BUNDLE_SOURCES;
+const std::string kPayloadSetting = "/releases/velmora-panel.zip";
+const std::string kRefusal = "Installer bundle not made: VELMORA_PAYLOAD " + kPayloadSetting + " ";
+const std::string kVerifierRefuses =
+    "is refused by the bundle's verifier (with the build's VELMORA_RELEASE_PUBLIC_KEY and "
+    "VELMORA_CODESIGN_ANCHOR): Release verification failed: invalid(\"";
+
+// A scratch build folder: the payload, and the files the script writes.
+class BundleProof {
+  public:
+    std::string payload() const { return dir_ / "payload.zip"; }
+    std::string out() const { return dir_ / "shipped_build.cpp"; }
+    std::string guide() const { return dir_ / "Huong_dan_cai_dat.html"; }
+    std::string identity() const { return dir_ / "release_identity.cmake"; }
+
+    // Packs `release` as the payload with `velmora-release payload`.
+    void pack(const Release& release) const {
+        Outcome packed = releasetest::runTool({"payload", "--root", release.root(), "--envelope",
+                                               release.envelopePath(), "--out", payload()});
+        if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+    }
+
+    // Runs the script as the bundle's build does, with the built programs as the bundled ones.
+    Outcome prove() const {
+        return testsupport::run(
+            {{VELMORA_CMAKE, "-DPAYLOAD=" + payload(), "-DPAYLOAD_SETTING=" + kPayloadSetting,
+              std::string("-DVERIFIER=") + VELMORA_VERIFY,
+              std::string("-DDITTO_BUNDLED=") + VELMORA_DITTO,
+              std::string("-DCODESIGN_BUNDLED=") + VELMORA_CODESIGN_TOOL,
+              "-DWORK=" + (dir_ / "proof"),
+              "-DTEMPLATE=" + kBundleSources + "/shipped_build.cpp.in",
+              "-DGUIDE_TEMPLATE=" + kBundleSources + "/Huong_dan_cai_dat.html", "-DOUT=" + out(),
+              "-DGUIDE=" + guide(), "-DIDENTITY=" + identity(), "-P",
+              kBundleSources + "/shipped_build.cmake"}});
+    }
+
+    const TempDir& dir() const { return dir_; }
+
+  private:
+    TempDir dir_;
+};
+
+// Makes `release` a customer release of DEVTEAM001 at `version` whose helper, the built
+// velmora-helper, is left in `state`.
+void makeCustomer(Release& release, SigningState state, const std::string& version = "1.1.7") {
+    CodeSigningAuthority authority;
+    authority.prepare(release.file("native/velmora-helper"), testsupport::readFile(VELMORA_HELPER),
+                      state);
+    release.inventory({"--version", version, "--channel", "customer", "--team", "DEVTEAM001"});
+    release.sign();
+}
+
+// The line of standard error that starts with "Installer bundle not made: ", or "".
+std::string refusalLine(const std::string& errors) {
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Installer bundle not made: ", 0) == 0) return line;
+    }
+    return "";
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(const BundleProof&)> make;  // writes the payload
+    std::string reason;                            // what the line holds after the payload's name
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+const Refusal kRefusals[] = {
+    {"SignedWithAnotherKey",
+     [](const BundleProof& proof) {
+         Release release;
+         std::string key = proof.dir() / "other-release-key.pem";
+         Outcome made = testsupport::run({{VELMORA_OPENSSL, "genpkey", "-algorithm", "RSA",
+                                           "-pkeyopt", "rsa_keygen_bits:3072", "-out", key}});
+         if (made.status != 0) throw std::runtime_error("genpkey failed: " + made.err);
+         release.sign(release.manifest.dump(), key);
+         proof.pack(release);
+     },
+     kVerifierRefuses + "Invalid release envelope/trust root\")"},
+    {"FileChangedAfterSigning",
+     [](const BundleProof& proof) {
+         Release release;
+         release.write("js/app.js", "console.log('changed');\n");
+         proof.pack(release);
+     },
+     kVerifierRefuses + "Release file modified: js/app.js\")"},
+    {"CustomerHelperOfAnotherTeam",
+     [](const BundleProof& proof) {
+         Release release;
+         makeCustomer(release, SigningState::kOtherTeam);
+         proof.pack(release);
+     },
+     kVerifierRefuses + "Unsigned/replaced/wrong-team executable\")"},
+    {"CustomerHelperUnsigned",
+     [](const BundleProof& proof) {
+         Release release;
+         makeCustomer(release, SigningState::kUnsigned);
+         proof.pack(release);
+     },
+     kVerifierRefuses + "Unsigned/replaced/wrong-team executable\")"},
+    // An "assisted" release gets no code-signature check from the verifier; the bundle's
+    // codesign still refuses its unsigned helper.
+    {"AssistedHelperUnsigned", [](const BundleProof& proof) { proof.pack(Release()); },
+     "has a helper whose code signature the bundle's codesign refuses: codesign: "},
+    {"NotAZip",
+     [](const BundleProof& proof) {
+         testsupport::writeFile(proof.payload(), "PK but not a zip archive\n");
+     },
+     "cannot be unpacked: ditto: "},
+    {"ExtensionWithoutEnvelope",
+     [](const BundleProof& proof) {
+         testsupport::writeFile(proof.payload(),
+                                zipfixture::zipOf({{"extension/", S_IFDIR | 0755},
+                                                   {"extension/index.html", S_IFREG | 0644, "x"}}));
+     },
+     "is not an installer payload: "},
+    {"EnvelopeWithoutExtensionFolder",
+     [](const BundleProof& proof) {
+         Release release;
+         testsupport::writeFile(
+             proof.payload(),
+             zipfixture::zipOf({{"VelmoraPanel.release.json", S_IFREG | 0644,
+                                 testsupport::readFile(release.envelopePath())},
+                                {"extension", S_IFREG | 0644, "a file, not a folder"}}));
+     },
+     "is not an installer payload: "},
+    {"EnvelopeIsAFolder",
+     [](const BundleProof& proof) {
+         testsupport::writeFile(proof.payload(),
+                                zipfixture::zipOf({{"VelmoraPanel.release.json/", S_IFDIR | 0755},
+                                                   {"extension/", S_IFDIR | 0755}}));
+     },
+     "is not an installer payload: "},
+};
+
+class BundleRefusals : public testing::TestWithParam<Refusal> {};
+
+TEST_P(BundleRefusals, StopTheBuildWithTheReasonAndRemoveThePayload) {
+    BundleProof proof;
+    GetParam().make(proof);
+    ASSERT_TRUE(fs::exists(proof.payload()));
+
+    Outcome outcome = proof.prove();
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(refusalLine(outcome.err).rfind(kRefusal + GetParam().reason, 0), 0u) << outcome.err;
+    EXPECT_FALSE(fs::exists(proof.payload()));
+    for (const std::string& written : {proof.out(), proof.guide(), proof.identity()}) {
+        EXPECT_FALSE(fs::exists(written)) << written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedBuild, BundleRefusals, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(BundleProof, WritesTheConstantsGuideAndIdentityOfACustomerRelease) {
+    BundleProof proof;
+    Release release;
+    makeCustomer(release, SigningState::kDeveloperId, "2.4.1");
+    proof.pack(release);
+    std::string packed = testsupport::readFile(proof.payload());
+
+    Outcome outcome = proof.prove();
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(refusalLine(outcome.err), "");
+    std::string constants = testsupport::readFile(proof.out());
+    for (const char* value : {"\"2.4.1\",", "\"customer\",", "\"DEVTEAM001\","}) {
+        EXPECT_NE(constants.find(value), std::string::npos) << value << "\n" << constants;
+    }
+    EXPECT_NE(testsupport::readFile(proof.guide()).find("Velmora Panel 2.4.1 "), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(proof.identity()),
+              "set(RELEASE_VERSION \"2.4.1\")\nset(CHANNEL \"customer\")\n");
+    EXPECT_EQ(testsupport::readFile(proof.payload()), packed);
+}
+
+}  // namespace
