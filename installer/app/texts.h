@@ -45,6 +45,12 @@ inline constexpr const char* kGuide = "Mở hướng dẫn chi tiết";
 inline constexpr const char* kSupportHeading = "HỖ TRỢ VELMORA";
 inline constexpr const char* kSupportContact = "(028) 7300 0000  ·  hotro@velmora.vn";
 
+// The guide among the resources.
+inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
+
+// Messages. Every text from here to the end of the file is one the user can read, and the
+// guide explains each of them (a test checks).
+
 // Status line.
 inline constexpr const char* kReady = "Sẵn sàng cài đặt.";
 inline constexpr const char* kPhotoshopRunning =
@@ -65,8 +71,5 @@ inline constexpr const char* kAlertText =
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.";
 inline constexpr const char* kAlertBackup = "\nBản cũ đã được sao lưu an toàn.";
 inline constexpr const char* kAlertButton = "Đã hiểu";
-
-// The guide among the resources.
-inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 
 }  // namespace installer::app::texts
