@@ -187,4 +187,15 @@ Invocation asUnprivileged(const std::string& owned, Invocation call) {
     return call;
 }
 
+CompiledLocales::CompiledLocales(const std::vector<LocaleSource>& locales) {
+    for (const LocaleSource& locale : locales) {
+        Outcome made =
+            run({{"localedef", "-i", locale.source, "-f", locale.charmap, folder_ / locale.name}});
+        // Status 1 reports warnings only: the locale is made.
+        if (made.status > 1) {
+            throw std::runtime_error("localedef cannot make " + locale.name + ": " + made.err);
+        }
+    }
+}
+
 }  // namespace testsupport

@@ -74,4 +74,23 @@ Outcome run(const Invocation& invocation);
 // are handed first (tests run as root, for whom no permission is ever missing).
 Invocation asUnprivileged(const std::string& owned, Invocation call);
 
+// A locale for CompiledLocales: its name, the locale source it is made from
+// (/usr/share/i18n/locales) and its character map (/usr/share/i18n/charmaps).
+struct LocaleSource {
+    std::string name;
+    std::string source;
+    std::string charmap;
+};
+
+// Locales compiled with localedef into a fresh folder, from which a process loads them through
+// LOCPATH: a machine often has no locale installed but C and C.UTF-8.
+class CompiledLocales {
+  public:
+    explicit CompiledLocales(const std::vector<LocaleSource>& locales);
+    const std::string& path() const { return folder_.path(); }
+
+  private:
+    TempDir folder_;
+};
+
 }  // namespace testsupport
