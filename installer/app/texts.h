@@ -90,5 +90,11 @@ inline constexpr const char* kNoDisplay =
     "without one.)";
 // --version prints this, a space and the version of the release the bundle installs.
 inline constexpr const char* kProgramName = "velmora-installer";
+// The unattended mode's refusals: there is no button to press again, only the command.
+inline constexpr const char* kCommandPhotoshopRunning =
+    "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi chạy lại lệnh này.";
+inline constexpr const char* kCommandPhotoshopMissing =
+    "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh này, hoặc "
+    "liên hệ Velmora.";
 
 }  // namespace installer::app::texts

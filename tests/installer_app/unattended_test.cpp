@@ -153,8 +153,43 @@ TEST(Unattended, RefusesWithoutPhotoshop2026) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
-              "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước hoặc liên hệ "
-              "Velmora.\n");
+              "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh "
+              "này, hoặc liên hệ Velmora.\n");
+    EXPECT_FALSE(std::filesystem::exists(home.extensions()));
+}
+
+// A Photoshop of the user's, running while the command starts. Both run as a user of their
+// own (uid 65533, which no other test uses): the process list holds only the current user's
+// processes, so the installs other tests run meanwhile do not see this Photoshop.
+TEST(Unattended, RefusesWhilePhotoshopRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    SandboxHome home;
+    std::string photoshop = home.path() +
+                            "/Applications/Adobe Photoshop 2026/Adobe Photoshop 2026.app/Contents/"
+                            "MacOS/Adobe Photoshop 2026";
+    std::filesystem::copy_file("/bin/sleep", photoshop);
+    photoshop = std::filesystem::canonical(photoshop);
+
+    testsupport::Invocation call = home.invocation();
+    // Photoshop in the background; the command once its process runs Photoshop's program.
+    call.argv = {"/bin/sh",
+                 "-c",
+                 "\"$1\" 60 & running=$!\n"
+                 "tries=0\n"
+                 "until [ \"$(readlink /proc/$running/exe)\" = \"$1\" ] || [ $tries = 500 ]; do\n"
+                 "    tries=$((tries + 1)); sleep 0.01\n"
+                 "done\n"
+                 "\"$2\" --unattended; status=$?\n"
+                 "kill $running; exit $status",
+                 "photoshop-running",
+                 photoshop,
+                 call.argv[0]};
+    testsupport::Outcome outcome =
+        testsupport::run(testsupport::asUnprivileged(home.path(), call, 65533));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi chạy lại lệnh này.\n");
     EXPECT_FALSE(std::filesystem::exists(home.extensions()));
 }
 

@@ -178,12 +178,13 @@ Outcome run(const Invocation& invocation) {
     return outcome;
 }
 
-Invocation asUnprivileged(const std::string& owned, Invocation call) {
-    if (run({{"chown", "-R", "65534:65534", owned}}).status != 0) {
+Invocation asUnprivileged(const std::string& owned, Invocation call, int user) {
+    std::string id = std::to_string(user);
+    if (run({{"chown", "-R", id + ":" + id, owned}}).status != 0) {
         throw std::runtime_error("cannot hand " + owned + " to the unprivileged user");
     }
     call.argv.insert(call.argv.begin(),
-                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+                     {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     return call;
 }
 

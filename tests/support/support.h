@@ -70,9 +70,10 @@ struct Outcome {
 // Runs the program with SIGPIPE at its default action, as a shell starts it.
 Outcome run(const Invocation& invocation);
 
-// `call` run as the unprivileged user 65534, to whom the folder `owned` and everything in it
-// are handed first (tests run as root, for whom no permission is ever missing).
-Invocation asUnprivileged(const std::string& owned, Invocation call);
+// `call` run as the unprivileged user `user` (by default 65534, "nobody"), to whom the folder
+// `owned` and everything in it are handed first (tests run as root, for whom no permission is
+// ever missing).
+Invocation asUnprivileged(const std::string& owned, Invocation call, int user = 65534);
 
 // A locale for CompiledLocales: its name, the locale source it is made from
 // (/usr/share/i18n/locales) and its character map (/usr/share/i18n/charmaps).
