@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -79,6 +80,13 @@ int runWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
+int runUnattended() {
+    // The user's locale, as Qt sets it for the window: the system's part of a failure is in
+    // the user's language in both.
+    std::setlocale(LC_ALL, "");
+    return installer::app::runUnattended(shippedSeams());
+}
+
 int printVersion() {
     platform::writeStandardOutput(std::string(installer::app::texts::kProgramName) + " " +
                                   installer::shippedBuild().releaseVersion + "\n");
@@ -94,9 +102,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return runWindow(argc, argv);
-    if (arguments.size() == 1 && arguments[0] == "--unattended") {
-        return installer::app::runUnattended(shippedSeams());
-    }
+    if (arguments.size() == 1 && arguments[0] == "--unattended") return runUnattended();
     if (arguments.size() == 1 && arguments[0] == "--version") return printVersion();
     if (arguments.size() == 1 && arguments[0] == "--help") {
         platform::writeStandardOutput(installer::app::texts::kUsage);

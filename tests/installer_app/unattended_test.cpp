@@ -193,6 +193,47 @@ TEST(Unattended, RefusesWhilePhotoshopRuns) {
     EXPECT_FALSE(std::filesystem::exists(home.extensions()));
 }
 
+// The system's description in a failure reaches the terminal as UTF-8 in the user's
+// language, whatever character set the user's locale has: here a bundle that lost its
+// payload, in Vietnamese locales given by LC_ALL or by LANG, in TCVN 5712 or in UTF-8.
+TEST(Unattended, SystemDescriptionsAreUtf8InEveryLocale) {
+    const testsupport::CompiledLocales locales(
+        {{"vi_VN.TCVN", "vi_VN", "TCVN5712-1"}, {"vi_VN.UTF-8", "vi_VN", "UTF-8"}});
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
+    std::string payload = copy + "/Contents/Resources/payload.zip";
+    std::filesystem::remove(payload);
+
+    struct Case {
+        const char* all;   // LC_ALL; empty: not set
+        const char* lang;  // LANG; empty: not set
+        std::string description;
+    };
+    const std::string vietnamese = "Không có tập tin hoặc thư mục như vậy";
+    const Case cases[] = {
+        {"vi_VN.TCVN", "", vietnamese},
+        {"", "vi_VN.TCVN", vietnamese},
+        {"vi_VN.UTF-8", "", vietnamese},
+        {"", "", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.all + " LANG=" + c.lang);
+        SandboxHome home;
+        testsupport::Invocation call = home.invocation(copy);
+        call.env.insert({{"LOCPATH", locales.path()},
+                         {"LC_ALL", c.all},
+                         {"LANG", c.lang},
+                         {"LC_CTYPE", ""},
+                         {"LC_MESSAGES", ""},
+                         {"LANGUAGE", ""}});
+        testsupport::Outcome outcome = testsupport::run(call);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
+        EXPECT_EQ(outcome.err, payload + ": " + c.description + "\n");
+    }
+}
+
 // A copy of the bundle elsewhere uses its own resources: here a payload changed by one byte,
 // which the engine refuses before unpacking anything.
 TEST(Unattended, ACopiedBundleWithATamperedPayloadIsRefused) {
