@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
 #include "platform/files.h"
 #include "platform/monotonic_clock.h"
+#include "platform/system_errors.h"
 
 extern char** environ;
 
@@ -30,7 +30,7 @@ Descriptor aboveStandardStreams(int fd) {
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     int error = errno;
     ::close(fd);
-    if (moved < 0) throw std::system_error(error, std::generic_category(), "pipe");
+    if (moved < 0) throwError(error, "pipe");
     return Descriptor(moved);
 }
 
@@ -225,7 +225,7 @@ pid_t spawn(const ChildProgram& program, const Pipe& in, const Pipe& out, const 
         ::posix_spawn(&pid, program.path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::system_error(error, std::generic_category(), program.path);
+    if (error != 0) throwError(error, program.path);
     return pid;
 }
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "platform/system_errors.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -34,10 +34,6 @@ int Descriptor::release() {
     int fd = fd_;
     fd_ = -1;
     return fd;
-}
-
-void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
 }
 
 struct stat statNoFollow(const std::string& path) {
@@ -321,8 +317,7 @@ class Walker {
         if (!folder) throwErrno(path_);
         struct stat attributes = attributesOf(folder, path_);
         if (attributes.st_dev != parent.device || attributes.st_ino != parent.inode) {
-            throw std::system_error(ESTALE, std::generic_category(),
-                                    path_ + ": folder moved during the walk");
+            throwError(ESTALE, path_ + ": folder moved during the walk");
         }
         current_ = std::move(folder);
     }

@@ -32,8 +32,6 @@ class Descriptor {
     int fd_;
 };
 
-[[noreturn]] void throwErrno(const std::string& what);
-
 // lstat; throws std::system_error when the attributes cannot be read.
 struct stat statNoFollow(const std::string& path);
 // fstat of an open descriptor; `path` names it in the error.

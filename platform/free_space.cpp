@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace platform {
 

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <vector>
+
+#include "platform/system_errors.h"
 
 namespace platform {
 
@@ -19,8 +20,7 @@ std::string homeFolder() {
     passwd* found = nullptr;
     int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
     if (found == nullptr || entry.pw_dir == nullptr || entry.pw_dir[0] != '/') {
-        throw std::system_error(error != 0 ? error : ENOENT, std::generic_category(),
-                                "home folder");
+        throwError(error != 0 ? error : ENOENT, "home folder");
     }
     return entry.pw_dir;
 }

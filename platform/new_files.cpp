@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/system_errors.h"
+
 namespace platform {
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "platform/app_bundle.h"
 #include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace platform {
 namespace {

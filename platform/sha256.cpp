@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/crypto_library.h"
+#include "platform/system_errors.h"
 
 namespace platform {
 
@@ -75,7 +75,7 @@ void writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
         ssize_t put = ::write(fd, bytes, size);
         if (put < 0) {
             if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "write");
+            throwErrno("write");
         }
         bytes += put;
         size -= static_cast<std::size_t>(put);
@@ -94,7 +94,7 @@ StreamDigest sha256OfDescriptor(int fd, int copyTo) {
         ssize_t got = ::read(fd, chunk.get(), kHashChunkBytes);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "read");
+            throwErrno("read");
         }
         if (got == 0) break;
         hasher.update({chunk.get(), static_cast<std::size_t>(got)});

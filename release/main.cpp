@@ -1,13 +1,12 @@
 // velmora-release-verify: proves a release envelope and compares its release root with the
 // signed inventory. One report line and status 0, or one failure line and status 1.
-#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "platform/system_errors.h"
 #include "release/verifier.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
     if (arguments.empty()) arguments.emplace_back();
     try {
         if (platform::writeStandardOutput(release::verifyRelease(arguments).line())) return 0;
-        throw std::system_error(errno, std::generic_category(), "standard output");
+        platform::throwErrno("standard output");
     } catch (const std::exception& error) {
         platform::writeStandardError(release::failureLine(error));
         return 1;

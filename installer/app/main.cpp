@@ -1,13 +1,20 @@
 // velmora-installer: the installer window, or with --unattended the same installation without
-// any window or display.
+// any window or display; --help and --version answer without any display either.
 #include <QApplication>
+#include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
+#include <ranges>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "installer/app/app.h"
 #include "installer/app/installer_style.h"
+#include "installer/app/texts.h"
 #include "installer/app/unattended.h"
 #include "installer/bundle/shipped_build.h"
 #include "installer/engine/installer.h"
@@ -16,11 +23,39 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velmora-installer [--unattended]\n"
-    "  without arguments: the installer window\n"
-    "  --unattended: install without a window; progress on standard output, exit status 0 on\n"
-    "                success and 1 on a refusal or a failure (described on standard error)\n";
+// Qt platforms that draw without a display server: into memory, onto a framebuffer or for
+// a VNC client.
+constexpr std::string_view kPlatformsWithoutDisplay[] = {
+    "offscreen", "minimal", "minimalegl", "linuxfb", "eglfs", "vnc", "vkkhrdisplay"};
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Whether QT_QPA_PLATFORM names a platform that needs no display among those Qt tries in
+// turn ("name:options;name:options").
+bool platformWithoutDisplayNamed() {
+    const char* value = std::getenv("QT_QPA_PLATFORM");
+    std::string names = value ? value : "";
+    // Qt takes the names in any case; the locale is still "C" here.
+    std::ranges::transform(names, names.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (auto entry : std::views::split(std::string_view(names), ';')) {
+        std::string_view name(entry.begin(), entry.end());
+        name = name.substr(0, name.find(':'));
+        if (std::ranges::find(kPlatformsWithoutDisplay, name) !=
+            std::end(kPlatformsWithoutDisplay)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether Qt has anything to show a window on. Without it Qt would end the program with
+// SIGABRT and advice about reinstalling, so the program says what to do instead.
+bool displayAvailable() {
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || platformWithoutDisplayNamed();
+}
 
 installer::app::Seams shippedSeams() {
     return installer::app::systemSeams([](const std::string& resources, const std::string& home,
@@ -30,6 +65,10 @@ installer::app::Seams shippedSeams() {
 }
 
 int runWindow(int argc, char** argv) {
+    if (!displayAvailable()) {
+        platform::writeStandardError(std::string(installer::app::texts::kNoDisplay) + "\n");
+        return 1;
+    }
     QApplication application(argc, argv);
     // The window's fonts are the bundle's own, whatever the machine has installed.
     if (std::optional<std::string> resources = platform::mainBundleResources()) {
@@ -41,6 +80,19 @@ int runWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
+int runUnattended() {
+    // The user's locale, as Qt sets it for the window: the system's part of a failure is in
+    // the user's language in both.
+    std::setlocale(LC_ALL, "");
+    return installer::app::runUnattended(shippedSeams());
+}
+
+int printVersion() {
+    platform::writeStandardOutput(std::string(installer::app::texts::kProgramName) + " " +
+                                  installer::shippedBuild().releaseVersion + "\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,18 +100,14 @@ int main(int argc, char** argv) {
     // A progress line, or a Qt warning, that cannot be written fails as a write and never
     // ends the program half-way through an installation.
     std::signal(SIGPIPE, SIG_IGN);
-    if (argc == 2 && std::strcmp(argv[1], "--unattended") == 0) {
-        return installer::app::runUnattended(shippedSeams());
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        platform::writeStandardOutput(kUsage);
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) return runWindow(argc, argv);
+    if (arguments.size() == 1 && arguments[0] == "--unattended") return runUnattended();
+    if (arguments.size() == 1 && arguments[0] == "--version") return printVersion();
+    if (arguments.size() == 1 && arguments[0] == "--help") {
+        platform::writeStandardOutput(installer::app::texts::kUsage);
         return 0;
     }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--unattended") == 0) {
-            platform::writeStandardError(kUsage);
-            return 1;
-        }
-    }
-    return runWindow(argc, argv);
+    platform::writeStandardError(installer::app::texts::kUsage);
+    return 1;
 }

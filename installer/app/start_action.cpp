@@ -53,9 +53,11 @@ Seams systemSeams(EngineCall install) {
     return seams;
 }
 
-std::optional<std::string> refusal(const Seams& seams) {
-    if (photoshopRunning(seams.runningProcesses())) return texts::kPhotoshopRunning;
-    if (!photoshop2026Installed(seams.searchRoots(seams.home()))) return texts::kPhotoshopMissing;
+std::optional<std::string> refusal(const Seams& seams, const RefusalTexts& sentences) {
+    if (photoshopRunning(seams.runningProcesses())) return sentences.photoshopRunning;
+    if (!photoshop2026Installed(seams.searchRoots(seams.home()))) {
+        return sentences.photoshopMissing;
+    }
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/app/texts.h"
 #include "installer/engine/installer.h"
 #include "platform/processes.h"
 
@@ -37,10 +38,22 @@ struct Seams {
 // given engine call.
 Seams systemSeams(EngineCall install);
 
+// The sentences that refuse an installation before it starts, as each way of starting it
+// words them: the window's say to press its button again, the command line's to run the
+// command again.
+struct RefusalTexts {
+    const char* photoshopRunning;
+    const char* photoshopMissing;
+};
+inline constexpr RefusalTexts kWindowRefusals{texts::kPhotoshopRunning, texts::kPhotoshopMissing};
+inline constexpr RefusalTexts kCommandRefusals{texts::kCommandPhotoshopRunning,
+                                               texts::kCommandPhotoshopMissing};
+
 // The sentence that refuses an installation before it starts (Photoshop running, then no
 // Photoshop 2026 installed), or nullopt when the engine may run. Platform errors (of the
 // process list, of the home folder) propagate.
-std::optional<std::string> refusal(const Seams& seams);
+std::optional<std::string> refusal(const Seams& seams,
+                                   const RefusalTexts& sentences = kWindowRefusals);
 
 // Runs the engine once on the resources and the home folder, passing its progress texts on.
 // A missing resources folder raises InstallFailure; the engine's failures propagate.

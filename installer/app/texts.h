@@ -48,6 +48,23 @@ inline constexpr const char* kSupportContact = "(028) 7300 0000  ·  hotro@velmo
 // The guide among the resources.
 inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 
+// The command line.
+
+// The program's usage, Vietnamese with the English beside: printed by --help, and on
+// standard error for arguments it does not take.
+inline constexpr const char* kUsage =
+    "Cách dùng (usage): velmora-installer [--unattended | --help | --version]\n"
+    "  không có đối số (no arguments): cửa sổ cài đặt (the installer window)\n"
+    "  --unattended: cài không cần cửa sổ; từng bước in ra đầu ra chuẩn; mã thoát 0 khi\n"
+    "      thành công, 1 khi bị từ chối hoặc gặp lỗi (mô tả in ra lỗi chuẩn)\n"
+    "      (install without a window; progress on standard output; exit status 0 on\n"
+    "      success, 1 on a refusal or a failure, described on standard error)\n"
+    "  --help: in hướng dẫn này (print this usage)\n"
+    "  --version: in phiên bản Velmora Panel mà bộ cài này cài\n"
+    "      (print the version of Velmora Panel this installer installs)\n";
+// --version prints this, a space and the version of the release the bundle installs.
+inline constexpr const char* kProgramName = "velmora-installer";
+
 // Messages. Every text from here to the end of the file is one the user can read, and the
 // guide explains each of them (a test checks).
 
@@ -71,5 +88,19 @@ inline constexpr const char* kAlertText =
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.";
 inline constexpr const char* kAlertBackup = "\nBản cũ đã được sao lưu an toàn.";
 inline constexpr const char* kAlertButton = "Đã hiểu";
+
+// Messages added for the command line.
+
+// The window started where there is no display to show it on.
+inline constexpr const char* kNoDisplay =
+    "Không có màn hình để mở cửa sổ cài đặt; hãy chạy với --unattended để cài không cần "
+    "cửa sổ. (No display for the installer window; run with --unattended to install "
+    "without one.)";
+// The unattended mode's refusals: there is no button to press again, only the command.
+inline constexpr const char* kCommandPhotoshopRunning =
+    "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi chạy lại lệnh này.";
+inline constexpr const char* kCommandPhotoshopMissing =
+    "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh này, hoặc "
+    "liên hệ Velmora.";
 
 }  // namespace installer::app::texts

@@ -22,7 +22,8 @@ int refuse(const std::string& description) {
 
 int runUnattended(const Seams& seams) {
     try {
-        if (std::optional<std::string> refused = refusal(seams)) return refuse(*refused);
+        std::optional<std::string> refused = refusal(seams, kCommandRefusals);
+        if (refused) return refuse(*refused);
         InstallResult result = install(seams, printLine);
         printLine(texts::kInstalled);
         printLine(texts::kAlertTitle);

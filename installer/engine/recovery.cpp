@@ -9,6 +9,7 @@
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/transaction.h"
+#include "platform/system_errors.h"
 
 namespace installer {
 namespace {

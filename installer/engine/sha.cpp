@@ -1,10 +1,11 @@
 #include "installer/engine/sha.h"
 
-#include <system_error>
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/new_files.h"
 #include "platform/sha256.h"
+#include "platform/system_errors.h"
 
 namespace installer {
 
@@ -12,10 +13,7 @@ namespace {
 
 platform::Descriptor openPackedFile(const std::string& path) {
     std::optional<platform::Descriptor> file = platform::openRegularFile(path);
-    if (!file) {
-        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                                path + ": not a regular file");
-    }
+    if (!file) platform::throwError(EINVAL, path + ": not a regular file");
     return std::move(*file);
 }
 

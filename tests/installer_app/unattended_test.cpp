@@ -153,9 +153,85 @@ TEST(Unattended, RefusesWithoutPhotoshop2026) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
-              "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước hoặc liên hệ "
-              "Velmora.\n");
+              "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh "
+              "này, hoặc liên hệ Velmora.\n");
     EXPECT_FALSE(std::filesystem::exists(home.extensions()));
+}
+
+// A Photoshop of the user's, running while the command starts. Both run as a user of their
+// own (uid 65533, which no other test uses): the process list holds only the current user's
+// processes, so the installs other tests run meanwhile do not see this Photoshop.
+TEST(Unattended, RefusesWhilePhotoshopRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    SandboxHome home;
+    std::string photoshop = home.path() +
+                            "/Applications/Adobe Photoshop 2026/Adobe Photoshop 2026.app/Contents/"
+                            "MacOS/Adobe Photoshop 2026";
+    std::filesystem::copy_file("/bin/sleep", photoshop);
+    photoshop = std::filesystem::canonical(photoshop);
+
+    testsupport::Invocation call = home.invocation();
+    // Photoshop in the background; the command once its process runs Photoshop's program.
+    call.argv = {"/bin/sh",
+                 "-c",
+                 "\"$1\" 60 & running=$!\n"
+                 "tries=0\n"
+                 "until [ \"$(readlink /proc/$running/exe)\" = \"$1\" ] || [ $tries = 500 ]; do\n"
+                 "    tries=$((tries + 1)); sleep 0.01\n"
+                 "done\n"
+                 "\"$2\" --unattended; status=$?\n"
+                 "kill $running; exit $status",
+                 "photoshop-running",
+                 photoshop,
+                 call.argv[0]};
+    testsupport::Outcome outcome =
+        testsupport::run(testsupport::asUnprivileged(home.path(), call, 65533));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi chạy lại lệnh này.\n");
+    EXPECT_FALSE(std::filesystem::exists(home.extensions()));
+}
+
+// The system's description in a failure reaches the terminal as UTF-8 in the user's
+// language, whatever character set the user's locale has: here a bundle that lost its
+// payload, in Vietnamese locales given by LC_ALL or by LANG, in TCVN 5712 or in UTF-8.
+TEST(Unattended, SystemDescriptionsAreUtf8InEveryLocale) {
+    const testsupport::CompiledLocales locales(
+        {{"vi_VN.TCVN", "vi_VN", "TCVN5712-1"}, {"vi_VN.UTF-8", "vi_VN", "UTF-8"}});
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
+    std::string payload = copy + "/Contents/Resources/payload.zip";
+    std::filesystem::remove(payload);
+
+    struct Case {
+        const char* all;   // LC_ALL; empty: not set
+        const char* lang;  // LANG; empty: not set
+        std::string description;
+    };
+    const std::string vietnamese = "Không có tập tin hoặc thư mục như vậy";
+    const Case cases[] = {
+        {"vi_VN.TCVN", "", vietnamese},
+        {"", "vi_VN.TCVN", vietnamese},
+        {"vi_VN.UTF-8", "", vietnamese},
+        {"", "", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LC_ALL=") + c.all + " LANG=" + c.lang);
+        SandboxHome home;
+        testsupport::Invocation call = home.invocation(copy);
+        call.env.insert({{"LOCPATH", locales.path()},
+                         {"LC_ALL", c.all},
+                         {"LANG", c.lang},
+                         {"LC_CTYPE", ""},
+                         {"LC_MESSAGES", ""},
+                         {"LANGUAGE", ""}});
+        testsupport::Outcome outcome = testsupport::run(call);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
+        EXPECT_EQ(outcome.err, payload + ": " + c.description + "\n");
+    }
 }
 
 // A copy of the bundle elsewhere uses its own resources: here a payload changed by one byte,

@@ -178,13 +178,25 @@ Outcome run(const Invocation& invocation) {
     return outcome;
 }
 
-Invocation asUnprivileged(const std::string& owned, Invocation call) {
-    if (run({{"chown", "-R", "65534:65534", owned}}).status != 0) {
+Invocation asUnprivileged(const std::string& owned, Invocation call, int user) {
+    std::string id = std::to_string(user);
+    if (run({{"chown", "-R", id + ":" + id, owned}}).status != 0) {
         throw std::runtime_error("cannot hand " + owned + " to the unprivileged user");
     }
     call.argv.insert(call.argv.begin(),
-                     {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+                     {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     return call;
+}
+
+CompiledLocales::CompiledLocales(const std::vector<LocaleSource>& locales) {
+    for (const LocaleSource& locale : locales) {
+        Outcome made =
+            run({{"localedef", "-i", locale.source, "-f", locale.charmap, folder_ / locale.name}});
+        // Status 1 reports warnings only: the locale is made.
+        if (made.status > 1) {
+            throw std::runtime_error("localedef cannot make " + locale.name + ": " + made.err);
+        }
+    }
 }
 
 }  // namespace testsupport

@@ -70,8 +70,28 @@ struct Outcome {
 // Runs the program with SIGPIPE at its default action, as a shell starts it.
 Outcome run(const Invocation& invocation);
 
-// `call` run as the unprivileged user 65534, to whom the folder `owned` and everything in it
-// are handed first (tests run as root, for whom no permission is ever missing).
-Invocation asUnprivileged(const std::string& owned, Invocation call);
+// `call` run as the unprivileged user `user` (by default 65534, "nobody"), to whom the folder
+// `owned` and everything in it are handed first (tests run as root, for whom no permission is
+// ever missing).
+Invocation asUnprivileged(const std::string& owned, Invocation call, int user = 65534);
+
+// A locale for CompiledLocales: its name, the locale source it is made from
+// (/usr/share/i18n/locales) and its character map (/usr/share/i18n/charmaps).
+struct LocaleSource {
+    std::string name;
+    std::string source;
+    std::string charmap;
+};
+
+// Locales compiled with localedef into a fresh folder, from which a process loads them through
+// LOCPATH: a machine often has no locale installed but C and C.UTF-8.
+class CompiledLocales {
+  public:
+    explicit CompiledLocales(const std::vector<LocaleSource>& locales);
+    const std::string& path() const { return folder_.path(); }
+
+  private:
+    TempDir folder_;
+};
 
 }  // namespace testsupport

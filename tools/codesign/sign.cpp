@@ -12,6 +12,7 @@
 
 #include "platform/codesign/signature_format.h"
 #include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace codesign_tool {
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace ditto {
 namespace {

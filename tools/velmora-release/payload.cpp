@@ -14,6 +14,7 @@
 
 #include "options.h"
 #include "platform/files.h"
+#include "platform/system_errors.h"
 #include "release_tree.h"
 
 namespace velmora_release {
