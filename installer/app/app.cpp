@@ -93,7 +93,7 @@ void App::requestQuit() {
 }
 
 void App::showStatus(const std::string& text) {
-    status()->setText(qt(text));
+    window_->showStatus(qt(text));
 }
 
 void App::succeeded(const InstallResult& result) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include "installer/app/installer_card.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/installer_surface.h"
+#include "installer/app/text_fitting.h"
 #include "installer/app/texts.h"
 
 namespace installer::app {
@@ -170,10 +172,18 @@ void InstallerWindow::addStatus(QWidget* surface) {
     auto* card = new InstallerCard(QRect(28, 430, 644, 52), true, surface);
     auto* dot = new StatusDot(card);
     dot->setGeometry(16, 20, 7, 7);
-    status_ = text(qt(texts::kReady), 12, accent());
+    status_ = text(QString(), 12, accent());
     status_->setParent(card);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_->setGeometry(36, 9, 592, 38);
+    showStatus(qt(texts::kReady));
+}
+
+void InstallerWindow::showStatus(const QString& text) {
+    status_->setAccessibleName(text);
+    QRect frame = status_->contentsRect();
+    int lines = static_cast<int>(frame.height() / QFontMetricsF(status_->font()).lineSpacing());
+    status_->setText(fitToLines(text, status_->font(), frame.width(), lines));
 }
 
 // The primary button answers Return and Enter while it is enabled; the guide button has no key.

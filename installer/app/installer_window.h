@@ -29,6 +29,10 @@ class InstallerWindow : public QWidget {
     InstallerWindow(WindowActions actions, const std::string& version);
 
     QLabel* status() const { return status_; }
+    // Puts `text` on the status line: whole when it fits in the line's two lines, otherwise
+    // as the whole lines that fit, the second ending with "…". The whole text is the line's
+    // accessible name, so that a screen reader reads all of it.
+    void showStatus(const QString& text);
     InstallerButton* button() const { return button_; }
     InstallerButton* guideButton() const { return guide_; }
     // The menu's "Thoát bộ cài"; windows shown over this one take it too.

@@ -110,41 +110,44 @@ void ControllerTest::states_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("enabled");  // the primary button and the close button
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("cut");  // the status line shows only the start of the status
     QTest::addColumn<int>("engineCalls");
 
     const QString running =
         QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
-    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << 0;
+    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0;
     QTest::newRow("refused: Photoshop running")
-        << Situation::kPhotoshopRunning << true << kInstall << true << running << 0;
+        << Situation::kPhotoshopRunning << true << kInstall << true << running << false << 0;
     QTest::newRow("refused: Photoshop running, known by its name")
-        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << 0;
+        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0;
     QTest::newRow("refused: no Photoshop 2026")
         << Situation::kNoPhotoshop << false << kInstall << true
         << QStringLiteral(
                "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
                "hoặc liên hệ Velmora.")
-        << 0;
+        << false << 0;
     QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
-                                << QStringLiteral("Đang kiểm tra bộ cài…") << 1;
+                                << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1;
     QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
-                               << QStringLiteral("Cài đặt thành công.") << 1;
+                               << QStringLiteral("Cài đặt thành công.") << false << 1;
     QTest::newRow("failed, the description cut to 240 characters")
-        << Situation::kFailed << true << kInstall << true << firstLetters(240) << 1;
+        << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1;
     QTest::newRow("failed: no resources folder")
         << Situation::kNoResources << true << kInstall << true
         << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.")
-        << 0;
+        << false << 0;
 }
 
-// In each state: the button, the close button, the status line, and whether the menu's quit
-// item, Ctrl+Q, the close button and Return are honoured.
+// In each state: the button, the close button, the status line (its whole text, and whether
+// only its start is shown), and whether the menu's quit item, Ctrl+Q, the close button and
+// Return are honoured.
 void ControllerTest::states() {
     QFETCH(Situation, situation);
     QFETCH(bool, photoshopInstalled);
     QFETCH(QString, title);
     QFETCH(bool, enabled);
     QFETCH(QString, status);
+    QFETCH(bool, cut);
     QFETCH(int, engineCalls);
 
     AppHarness harness(photoshopInstalled);
@@ -155,7 +158,8 @@ void ControllerTest::states() {
     QCOMPARE(app.button()->text(), title);
     QCOMPARE(app.button()->isEnabled(), enabled);
     QCOMPARE(app.window()->closeButtonEnabled(), enabled);
-    QCOMPARE(app.status()->text(), status);
+    QCOMPARE(app.status()->accessibleName(), status);
+    QCOMPARE(app.status()->text() != status, cut);
     QCOMPARE(harness.engine.calls(), engineCalls);
     QCOMPARE(app.shouldTerminate(), enabled);
 
