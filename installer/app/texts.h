@@ -69,4 +69,13 @@ inline constexpr const char* kAlertButton = "Đã hiểu";
 // The guide among the resources.
 inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 
+// Messages added for the window.
+
+// The alert when the guide cannot be opened: its title, then one of the sentences, each
+// followed by the guide's full path.
+inline constexpr const char* kGuideAlertTitle = "Không mở được hướng dẫn";
+inline constexpr const char* kGuideOpenInBrowser = "Hãy mở tệp này bằng trình duyệt web:\n";
+inline constexpr const char* kGuideMissing =
+    "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n";
+
 }  // namespace installer::app::texts

@@ -101,7 +101,9 @@ class ControllerTest : public QObject {
     void successAlert();
     void progressReachesTheStatusLineInOrder();
     void aRefusedStartCanBeRepeated();
+    void guide_data();
     void guide();
+    void returnNeverReachesTheGuide();
 };
 
 void ControllerTest::states_data() {
@@ -278,22 +280,74 @@ void ControllerTest::aRefusedStartCanBeRepeated() {
     QCOMPARE(harness.engine.calls(), 1);
 }
 
-// The guide is handed to the desktop when it is among the resources, and nothing happens
-// otherwise; Return never reaches the guide button, even when it has the focus.
+void ControllerTest::guide_data() {
+    QTest::addColumn<bool>("resourcesPresent");
+    QTest::addColumn<bool>("guidePresent");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("alert");  // "%1" is the guide's path; empty: no alert
+
+    QTest::newRow("opened by the desktop") << true << true << true << QString();
+    QTest::newRow("the desktop cannot open it")
+        << true << true << false << QStringLiteral("Hãy mở tệp này bằng trình duyệt web:\n%1");
+    QTest::newRow("missing from the resources")
+        << true << false << true
+        << QStringLiteral(
+               "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n%1");
+    QTest::newRow("no resources folder")
+        << false << false << true
+        << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.");
+}
+
+// The guide button hands the guide to the desktop when it is among the resources; when the
+// desktop cannot open it, or it is not there, a window-modal alert says so and gives its
+// path, selectable, so that the user can open it in a browser. Dismissing the alert gives the
+// keys back to the window and changes nothing else.
 void ControllerTest::guide() {
+    QFETCH(bool, resourcesPresent);
+    QFETCH(bool, guidePresent);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, alert);
     AppHarness harness;
+    std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
+    if (guidePresent) testsupport::writeFile(guide, "<html></html>");
+    harness.resourcesPresent = resourcesPresent;
+    harness.desktopOpens = desktopOpens;
     App& app = harness.launch();
     QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
-    QCOMPARE(harness.opened.size(), size_t{0});
-    std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
-    testsupport::writeFile(guide, "<html></html>");
-    QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
-    QCOMPARE(harness.opened, std::vector<std::string>{guide});
 
+    std::vector<std::string> handed;
+    if (guidePresent) handed.push_back(guide);
+    QCOMPARE(harness.opened, handed);
+    auto* box = app.window()->findChild<QMessageBox*>();
+    QCOMPARE(box != nullptr, !alert.isEmpty());
+    if (!box) return;
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->text(), QStringLiteral("Không mở được hướng dẫn"));
+    QCOMPARE(box->informativeText(), alert.arg(QString::fromStdString(guide)));
+    QVERIFY(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))
+                ->textInteractionFlags()
+                .testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->buttons().front()->text(), QStringLiteral("Đã hiểu"));
+
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!app.window()->findChild<QMessageBox*>());
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QCOMPARE(app.status()->text(), kReady);
+    QCOMPARE(harness.engine.calls(), 0);
+}
+
+// Return never reaches the guide button, even when it has the focus: it starts the
+// installation.
+void ControllerTest::returnNeverReachesTheGuide() {
+    AppHarness harness;
+    testsupport::writeFile(harness.resources() + "/Huong_dan_cai_dat.html", "<html></html>");
+    App& app = harness.launch();
     app.window()->guideButton()->setFocus();
     QTest::keyClick(app.window()->guideButton(), Qt::Key_Return);
     QTRY_VERIFY(app.finished());
-    QCOMPARE(harness.opened.size(), size_t{1});
+    QCOMPARE(harness.opened.size(), size_t{0});
 }
 
 int main(int argc, char** argv) {
