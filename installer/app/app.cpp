@@ -1,9 +1,12 @@
 #include "installer/app/app.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "installer/app/texts.h"
@@ -13,6 +16,23 @@ namespace {
 
 QString qt(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// The alert's text, selectable, at the width of its widest line within the width of a sheet
+// (360 to 560 pixels), so that a line that fits is never broken: the way to the panel stays
+// on one line rather than breaking after an arrow.
+void fitInformativeText(QMessageBox& alert) {
+    constexpr int kNarrowest = 360;
+    constexpr int kWidest = 560;
+    auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert.ensurePolished();
+    QFontMetricsF metrics(label->font());
+    qreal widest = 0;
+    for (const QString& line : label->text().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(std::clamp(static_cast<int>(std::ceil(widest)), kNarrowest, kWidest));
 }
 
 // A window-modal alert over `window`, deleted once closed: the logo as its icon, `title` in
@@ -25,13 +45,9 @@ QMessageBox* newAlert(QWidget* window, const char* title, const QString& text) {
     alert->setWindowTitle(QString::fromUtf8(texts::kWindowTitle));
     alert->setText(QString::fromUtf8(title));
     alert->setInformativeText(text);
-    alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))
-        ->setTextInteractionFlags(Qt::TextSelectableByMouse);
     alert->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    // The title in semibold over the wrapped text, at the width of a sheet.
-    alert->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
-                       "QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"));
+    fitInformativeText(*alert);
     alert->setDefaultButton(
         alert->addButton(QString::fromUtf8(texts::kAlertButton), QMessageBox::AcceptRole));
     return alert;

@@ -6,6 +6,7 @@
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
+#include "label_lines.h"
 
 using installer::app::App;
 using testsupport::AppHarness;
@@ -227,6 +228,12 @@ void ControllerTest::successAlert() {
     QCOMPARE(alert->informativeText(), text);
     QCOMPARE(alert->buttons().size(), 1);
     QCOMPARE(alert->buttons().front()->text(), QStringLiteral("Đã hiểu"));
+
+    // The way to the panel is never broken after an arrow.
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    QStringList lines = testsupport::drawnLines(*label).lines;
+    for (const QString& line : lines) QVERIFY2(!line.endsWith(u'→'), qPrintable(lines.join('|')));
 }
 
 namespace {
