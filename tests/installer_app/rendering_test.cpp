@@ -16,6 +16,7 @@
 #include "label_lines.h"
 
 using installer::app::App;
+using installer::app::InstallerButton;
 using installer::app::InstallerStyle;
 using testsupport::AppHarness;
 
@@ -134,6 +135,8 @@ class RenderingTest : public QObject {
   private slots:
     void surfaceAndCards();
     void buttonLooks();
+    void hoverUnderThePointerAtActivation_data();
+    void hoverUnderThePointerAtActivation();
     void fontsComeFromTheBundle();
     void fontsCoverEveryText();
     void statusLineShowsWholeLines_data();
@@ -215,6 +218,52 @@ void RenderingTest::buttonLooks() {
                             {"inside the ring", {33, 518}, accent},
                             {"between border and ring", {31, 518}, accent},
                             {"border", border, line}});
+}
+
+void RenderingTest::hoverUnderThePointerAtActivation_data() {
+    QTest::addColumn<int>("under");  // 0: the primary button, 1: the guide button, 2: neither
+    QTest::newRow("primary button") << 0;
+    QTest::newRow("guide button") << 1;
+    QTest::newRow("neither") << 2;
+}
+
+// The pointer enters while another window is active, then the window becomes active, as a
+// window that opens under the pointer gets the pointer before its activation: the button
+// under the pointer shows its hover look at once, without the pointer having to leave and
+// come back, and only that one. Another window's activation clears it, and so does leaving.
+void RenderingTest::hoverUnderThePointerAtActivation() {
+    QFETCH(int, under);
+    QCursor::setPos(790, 790);  // off the window
+    AppHarness harness;
+    App& app = harness.launch();
+    InstallerButton* primary = app.button();
+    InstallerButton* guide = app.window()->guideButton();
+    QWidget other;
+    other.setGeometry(0, 0, 20, 20);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QWidget* targets[] = {primary, guide, app.window()};
+    QCursor::setPos(targets[under]->mapToGlobal(targets[under]->rect().center()));
+    QTest::qWait(20);
+    QVERIFY(!primary->hovered() && !guide->hovered());
+
+    app.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QCOMPARE(primary->hovered(), under == 0);
+    QCOMPARE(guide->hovered(), under == 1);
+    const QColor& accent = InstallerStyle::accent();
+    const QColor& secondary = InstallerStyle::secondaryFill();
+    checkPixels(grab(app),
+                {{"primary fill", {48, 518}, under == 0 ? towardWhite(accent) : accent},
+                 {"guide fill", {412, 518}, under == 1 ? towardWhite(secondary) : secondary}});
+
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!primary->hovered() && !guide->hovered());
+    app.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QTest::mouseMove(app.window(), QPoint(5, 5));
+    QTRY_VERIFY(!primary->hovered() && !guide->hovered());
 }
 
 // The bundle's Fonts folder gives every family the window uses and no font comes from
