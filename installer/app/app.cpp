@@ -1,8 +1,12 @@
 #include "installer/app/app.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "installer/app/texts.h"
@@ -12,6 +16,41 @@ namespace {
 
 QString qt(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// The alert's text, selectable, at the width of its widest line within the width of a sheet
+// (360 to 560 pixels), so that a line that fits is never broken: the way to the panel stays
+// on one line rather than breaking after an arrow.
+void fitInformativeText(QMessageBox& alert) {
+    constexpr int kNarrowest = 360;
+    constexpr int kWidest = 560;
+    auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert.ensurePolished();
+    QFontMetricsF metrics(label->font());
+    qreal widest = 0;
+    for (const QString& line : label->text().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(std::clamp(static_cast<int>(std::ceil(widest)), kNarrowest, kWidest));
+}
+
+// A window-modal alert over `window`, deleted once closed: the logo as its icon, `title` in
+// semibold over `text`, which can be selected (to copy a path from it), and the one button
+// "Đã hiểu", which dismisses it and changes nothing else.
+QMessageBox* newAlert(QWidget* window, const char* title, const QString& text) {
+    auto* alert = new QMessageBox(window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setWindowTitle(QString::fromUtf8(texts::kWindowTitle));
+    alert->setText(QString::fromUtf8(title));
+    alert->setInformativeText(text);
+    alert->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"));
+    fitInformativeText(*alert);
+    alert->setDefaultButton(
+        alert->addButton(QString::fromUtf8(texts::kAlertButton), QMessageBox::AcceptRole));
+    return alert;
 }
 
 }  // namespace
@@ -81,7 +120,9 @@ void App::installInBackground() {
 }
 
 void App::showGuide() {
-    if (std::optional<std::string> guide = guideFile(seams_)) seams_.openFile(*guide);
+    if (std::optional<std::string> trouble = openGuide(seams_)) {
+        openAlert(texts::kGuideAlertTitle, *trouble);
+    }
 }
 
 bool App::shouldTerminate() const {
@@ -93,7 +134,7 @@ void App::requestQuit() {
 }
 
 void App::showStatus(const std::string& text) {
-    status()->setText(qt(text));
+    window_->showStatus(qt(text));
 }
 
 void App::succeeded(const InstallResult& result) {
@@ -102,7 +143,7 @@ void App::succeeded(const InstallResult& result) {
     button()->setEnabled(true);
     window_->setCloseButtonEnabled(true);
     showStatus(texts::kInstalled);
-    showAlert(result);
+    openAlert(texts::kAlertTitle, alertText(result));
 }
 
 void App::failed(const std::string& description) {
@@ -111,23 +152,10 @@ void App::failed(const std::string& description) {
     window_->setCloseButtonEnabled(true);
 }
 
-// A window-modal alert; dismissing it changes nothing else.
-void App::showAlert(const InstallResult& result) {
-    auto* alert = new QMessageBox(window_.get());
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setWindowTitle(QString::fromUtf8(texts::kWindowTitle));
-    alert->setText(QString::fromUtf8(texts::kAlertTitle));
-    alert->setInformativeText(qt(alertText(result)));
-    alert->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    // The title in semibold over the wrapped way to the panel, at the width of a sheet.
-    alert->setStyleSheet(
-        QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"
-                       "QLabel#qt_msgbox_informativelabel { min-width: 360px; }"));
-    alert->setDefaultButton(
-        alert->addButton(QString::fromUtf8(texts::kAlertButton), QMessageBox::AcceptRole));
+void App::openAlert(const char* title, const std::string& text) {
+    QMessageBox* alert = newAlert(window_.get(), title, qt(text));
     // Quitting stays possible while the alert is up, and its end gives the keys back to the
-    // window, so that Return reaches "Hoàn tất".
+    // window, so that Return reaches the primary button.
     alert->addAction(window_->quitAction());
     connect(alert, &QDialog::finished, window_.get(), &QWidget::activateWindow);
     alert->open();

@@ -29,7 +29,8 @@ class App : public QObject {
     // The primary button: quits after a success, otherwise checks for Photoshop and, when
     // nothing refuses, starts the installation in the background.
     void start();
-    // The guide button: hands the guide among the resources to the desktop, if it is there.
+    // The guide button: hands the guide among the resources to the desktop, or, when that
+    // fails, says so in an alert that gives the guide's path.
     void showGuide();
     // Whether a request to quit is granted: refused while an installation runs.
     bool shouldTerminate() const;
@@ -48,7 +49,9 @@ class App : public QObject {
     void showStatus(const std::string& text);
     void succeeded(const InstallResult& result);
     void failed(const std::string& description);
-    void showAlert(const InstallResult& result);
+    // The alert of `title` and `text` over the window, which keeps Ctrl+Q working and gives
+    // the keys back to the window when it ends.
+    void openAlert(const char* title, const std::string& text);
 
     const Seams seams_;
     const std::string version_;

@@ -9,9 +9,7 @@
 namespace installer::app {
 namespace {
 
-constexpr int kRuleMargin = 28;
-constexpr int kRuleTop = 112;
-constexpr int kRuleBottom = 558;
+constexpr int kSurfaceHeight = 620;
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius) {
     QPainterPath path;
@@ -40,14 +38,15 @@ QColor withAlpha(QColor colour, float alpha) {
 
 }  // namespace
 
-void drawSurface(QPainter& painter, QSize size) {
-    QLinearGradient gradient(0, 0, 0, size.height());
+void drawSurface(QPainter& painter, QSize size, int top) {
+    QLinearGradient gradient(0, -top, 0, kSurfaceHeight - top);
     gradient.setColorAt(0, InstallerStyle::surfaceStart());
     gradient.setColorAt(1, InstallerStyle::surfaceEnd());
     painter.fillRect(QRect(QPoint(0, 0), size), gradient);
-    int width = size.width() - 2 * kRuleMargin;
-    painter.fillRect(QRect(kRuleMargin, kRuleTop, width, 1), InstallerStyle::rule());
-    painter.fillRect(QRect(kRuleMargin, kRuleBottom, width, 1), InstallerStyle::rule());
+}
+
+void drawRule(QPainter& painter, QSize size) {
+    painter.fillRect(QRect(QPoint(0, 0), size), InstallerStyle::rule());
 }
 
 void drawCard(QPainter& painter, QSize size, bool tinted) {

@@ -9,8 +9,12 @@
 
 namespace installer::app {
 
-// The background gradient, top to bottom, with the two separator rules at y = 112 and 558.
-void drawSurface(QPainter& painter, QSize size);
+// The window's background, a gradient from the top of the layout's 620 rows to their
+// bottom, as seen by a view of `size` whose first row is row `top` of the layout.
+void drawSurface(QPainter& painter, QSize size, int top);
+
+// A separator rule, filling the size.
+void drawRule(QPainter& painter, QSize size);
 
 // A rounded panel (corner radius 6) with a 1-pixel border inside its edge.
 void drawCard(QPainter& painter, QSize size, bool tinted);

@@ -1,5 +1,7 @@
 #include "installer/app/installer_button.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPainter>
 
@@ -35,9 +37,19 @@ void InstallerButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-void InstallerButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) setHovered(false);
-    QAbstractButton::changeEvent(event);
+// The window's activation reaches its children as WindowActivate and WindowDeactivate (only
+// the window itself gets ActivationChange).
+bool InstallerButton::event(QEvent* event) {
+    QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) followPointer();
+    return QAbstractButton::event(event);
+}
+
+// When its window becomes active the button takes the pointer as it finds it: a window that
+// opens under the pointer may get the pointer's enter before it is active, and that enter
+// did not count.
+void InstallerButton::followPointer() {
+    setHovered(isActiveWindow() && QApplication::widgetAt(QCursor::pos()) == this);
 }
 
 void InstallerButton::paintEvent(QPaintEvent*) {

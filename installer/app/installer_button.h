@@ -19,11 +19,12 @@ class InstallerButton : public QAbstractButton {
   protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void setHovered(bool hovered);
+    void followPointer();
 
     bool primary_ = false;  // the main action's look
     bool hovered_ = false;  // the pointer is inside, and was let in while the window was active

@@ -8,7 +8,7 @@ namespace installer::app {
 
 void InstallerSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    drawSurface(painter, size());
+    drawSurface(painter, size(), top_);
 }
 
 }  // namespace installer::app

@@ -1,4 +1,5 @@
-// The window's content view: paints the background gradient and the two separator rules.
+// A band of the window's background: the gradient of the layout's full height, from the
+// layout's row `top` down.
 #pragma once
 
 #include <QWidget>
@@ -9,10 +10,13 @@ class InstallerSurface : public QWidget {
     Q_OBJECT
 
   public:
-    explicit InstallerSurface(QWidget* parent = nullptr) : QWidget(parent) {}
+    InstallerSurface(int top, QWidget* parent) : QWidget(parent), top_(top) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int top_;
 };
 
 }  // namespace installer::app

@@ -2,25 +2,35 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QWindow>
+#include <algorithm>
 #include <iterator>
 
 #include "installer/app/drawing.h"
 #include "installer/app/installer_card.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/installer_surface.h"
+#include "installer/app/text_fitting.h"
 #include "installer/app/texts.h"
+#include "installer/app/window_placement.h"
 
 namespace installer::app {
 namespace {
 
-constexpr int kWidth = 700;
-constexpr int kHeight = 620;
+constexpr int kMargin = 28;
+// The foot (the status card, the buttons and the support line) is the layout's last 200 rows.
+constexpr int kFootTop = 420;
+constexpr int kFootHeight = 200;
+// The height of the title bar a window manager puts over the window, as far as its placement
+// counts it when the platform does not know it yet.
+constexpr int kTitleBarAllowance = 40;
 
 // Title bar with the close and minimise buttons, neither resizing nor maximising.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
@@ -38,6 +48,45 @@ class StatusDot : public QWidget {
         drawDot(painter, size());
     }
 };
+
+// A separator rule.
+class Rule : public QWidget {
+  public:
+    Rule(const QRect& frame, QWidget* parent) : QWidget(parent) { setGeometry(frame); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawRule(painter, size());
+    }
+};
+
+// The frames of the foot's elements, in the foot (the layout's rows less 420), for a window
+// `width` wide: the status card, the rule and the contact line span the width within the
+// margins, and the two buttons share it as 352 and 280 pixels do at the layout's width of 700.
+struct FootFrames {
+    QRect statusCard;
+    QRect status;  // in the status card
+    QRect primary;
+    QRect guide;
+    QRect rule;
+    QRect contact;
+};
+
+FootFrames footFrames(int width) {
+    constexpr int kGap = 12;
+    int inner = width - 2 * kMargin;
+    int buttons = inner - kGap;
+    int primary = buttons * 352 / (352 + 280);
+    FootFrames frames;
+    frames.statusCard = QRect(kMargin, 10, inner, 52);
+    frames.status = QRect(36, 9, inner - 52, 38);
+    frames.primary = QRect(kMargin, 76, primary, 44);
+    frames.guide = QRect(kMargin + primary + kGap, 76, buttons - primary, 44);
+    frames.rule = QRect(kMargin, 138, inner, 1);
+    frames.contact = QRect(width - kMargin - 448, 154, 448, 23);
+    return frames;
+}
 
 QString qt(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -87,19 +136,54 @@ InstallerWindow::InstallerWindow(WindowActions actions, const std::string& versi
     : QWidget(nullptr, kWindowFlags), actions_(std::move(actions)) {
     addMenu();
     setWindowTitle(qt(texts::kWindowTitle));
-    setFixedSize(kWidth, kHeight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, InstallerStyle::surfaceStart());
     setPalette(palette);
+    addContent(version);
+    addFoot();
+    arrange(kLayoutSize);
+}
 
-    auto* surface = new InstallerSurface(this);
-    surface->setGeometry(0, 0, kWidth, kHeight);
-    addHeader(surface, version);
-    addRequirements(surface);
-    addSteps(surface);
-    addStatus(surface);
-    addButtons(surface);
-    addSupport(surface);
+// Everything above the status card, on a band of the background that scrolls when the window
+// is lower or narrower than its layout. The band is never narrower than its cards' right edge,
+// so that a vertical scroll bar takes the right margin rather than bringing a horizontal one.
+void InstallerWindow::addContent(const std::string& version) {
+    auto* band = new InstallerSurface(0, nullptr);
+    band->setMinimumSize(kLayoutSize.width() - kMargin, kFootTop);
+    addHeader(band, version);
+    addRequirements(band);
+    addSteps(band);
+    content_ = new QScrollArea(this);
+    content_->setFrameShape(QFrame::NoFrame);
+    content_->setFocusPolicy(Qt::NoFocus);
+    content_->setWidgetResizable(true);
+    content_->setWidget(band);
+}
+
+// The status card, the buttons and the support line, on a band of the background that stays
+// at the window's foot.
+void InstallerWindow::addFoot() {
+    foot_ = new InstallerSurface(kFootTop, this);
+    addStatus(foot_);
+    addButtons(foot_);
+    addSupport(foot_);
+}
+
+// The content takes the window's height less the foot's, which keeps its own at the bottom;
+// the foot's elements follow the window's width.
+void InstallerWindow::arrange(QSize size) {
+    setFixedSize(size);
+    int contentHeight = size.height() - kFootHeight;
+    content_->setGeometry(0, 0, size.width(), contentHeight);
+    foot_->setGeometry(0, contentHeight, size.width(), kFootHeight);
+    FootFrames frames = footFrames(size.width());
+    statusCard_->setGeometry(frames.statusCard);
+    status_->setGeometry(frames.status);
+    button_->setGeometry(frames.primary);
+    guide_->setGeometry(frames.guide);
+    footRule_->setGeometry(frames.rule);
+    contact_->setGeometry(frames.contact);
+    fitStatus();
 }
 
 // One menu holding "Thoát bộ cài" (Ctrl+Q). Where the desktop has a menu bar of its own the
@@ -132,6 +216,7 @@ void InstallerWindow::addHeader(QWidget* surface, const std::string& version) {
     place(text(QString::fromStdString(version) + qt(texts::kVersionSuffix), 10, accent()), chip,
           QRect(0, 7, 162, 16), InstallerStyle::monospacedFont(10, QFont::Medium),
           Qt::AlignHCenter);
+    new Rule(QRect(kMargin, 112, kLayoutSize.width() - 2 * kMargin, 1), surface);
 }
 
 void InstallerWindow::addRequirements(QWidget* surface) {
@@ -166,36 +251,51 @@ void InstallerWindow::addSteps(QWidget* surface) {
     }
 }
 
-void InstallerWindow::addStatus(QWidget* surface) {
-    auto* card = new InstallerCard(QRect(28, 430, 644, 52), true, surface);
-    auto* dot = new StatusDot(card);
+// The status card gets its frame from `arrange`, and the status line its text.
+void InstallerWindow::addStatus(QWidget* foot) {
+    statusCard_ = new InstallerCard(QRect(), true, foot);
+    auto* dot = new StatusDot(statusCard_);
     dot->setGeometry(16, 20, 7, 7);
-    status_ = text(qt(texts::kReady), 12, accent());
-    status_->setParent(card);
+    status_ = text(QString(), 12, accent());
+    status_->setParent(statusCard_);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    status_->setGeometry(36, 9, 592, 38);
+    statusText_ = qt(texts::kReady);
+}
+
+void InstallerWindow::showStatus(const QString& text) {
+    statusText_ = text;
+    fitStatus();
+}
+
+void InstallerWindow::fitStatus() {
+    status_->setAccessibleName(statusText_);
+    QRect frame = status_->contentsRect();
+    qreal lines = frame.height() / QFontMetricsF(status_->font()).lineSpacing();
+    status_->setText(fitToLines(statusText_, status_->font(), frame.width(),
+                                std::max(1, static_cast<int>(lines))));
 }
 
 // The primary button answers Return and Enter while it is enabled; the guide button has no key.
-void InstallerWindow::addButtons(QWidget* surface) {
-    button_ = new InstallerButton(qt(texts::kInstall), surface);
+// Both get their frames from `arrange`.
+void InstallerWindow::addButtons(QWidget* foot) {
+    button_ = new InstallerButton(qt(texts::kInstall), foot);
     button_->setPrimary(true);
-    button_->setGeometry(28, 496, 352, 44);
     connect(button_, &QAbstractButton::clicked, this, [this] { actions_.start(); });
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, button_, &QAbstractButton::click);
     }
-    guide_ = new InstallerButton(qt(texts::kGuide), surface);
-    guide_->setGeometry(392, 496, 280, 44);
+    guide_ = new InstallerButton(qt(texts::kGuide), foot);
     connect(guide_, &QAbstractButton::clicked, this, [this] { actions_.showGuide(); });
 }
 
-void InstallerWindow::addSupport(QWidget* surface) {
-    place(text(qt(texts::kSupportHeading), 10, muted()), surface, QRect(28, 578, 155, 17),
+// The rule above the support line and the contact line get their frames from `arrange`.
+void InstallerWindow::addSupport(QWidget* foot) {
+    footRule_ = new Rule(QRect(), foot);
+    place(text(qt(texts::kSupportHeading), 10, muted()), foot, QRect(kMargin, 158, 155, 17),
           system(10, QFont::DemiBold));
-    place(text(qt(texts::kSupportContact), 12, muted()), surface, QRect(224, 574, 448, 23),
-          system(12, QFont::Medium), Qt::AlignRight);
+    contact_ = place(text(qt(texts::kSupportContact), 12, muted()), foot, QRect(),
+                     system(12, QFont::Medium), Qt::AlignRight);
 }
 
 // A shown window changes its hint in place through its platform window; changing the
@@ -215,8 +315,9 @@ bool InstallerWindow::closeButtonEnabled() const {
 
 void InstallerWindow::present() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(kWidth / 2, kHeight / 2));
+        WindowPlacement placement = placeWindow(screen->availableGeometry(), expectedFrame());
+        arrange(placement.size);
+        move(placement.frame);
     }
     // The window keeps the keyboard focus itself, so that no button shows its focus ring
     // before the user moves the focus with Tab.
@@ -224,6 +325,16 @@ void InstallerWindow::present() {
     show();
     raise();
     activateWindow();
+}
+
+// The frame the window manager puts around the window as the platform knows it before the
+// window is shown, with a title bar of at least 40 pixels: an X11 window manager tells the
+// frame only once the window is on the screen.
+QMargins InstallerWindow::expectedFrame() {
+    create();
+    QMargins frame = windowHandle()->frameMargins();
+    frame.setTop(std::max(frame.top(), kTitleBarAllowance));
+    return frame;
 }
 
 // A close request is refused whenever the controller refuses to quit, whatever the window

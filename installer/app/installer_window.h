@@ -1,10 +1,13 @@
-// The installer's one window, 700 x 620, laid out with fixed frames: header, requirements,
-// the steps, the status card, the two buttons and the support footer. It only shows state;
-// its buttons, its close button and its keys go to the controller.
+// The installer's one window, laid out with fixed frames for 700 x 620: header, requirements,
+// the steps, the status card, the two buttons and the support footer. On a screen too small
+// for that, the window takes what the screen holds: the status card, the buttons and the
+// footer stay at its foot and what is above them scrolls. It only shows state; its buttons,
+// its close button and its keys go to the controller.
 #pragma once
 
 #include <QAction>
 #include <QLabel>
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -29,6 +32,10 @@ class InstallerWindow : public QWidget {
     InstallerWindow(WindowActions actions, const std::string& version);
 
     QLabel* status() const { return status_; }
+    // Puts `text` on the status line: whole when it fits in the line's two lines, otherwise
+    // as the whole lines that fit, the second ending with "…". The whole text is the line's
+    // accessible name, so that a screen reader reads all of it.
+    void showStatus(const QString& text);
     InstallerButton* button() const { return button_; }
     InstallerButton* guideButton() const { return guide_; }
     // The menu's "Thoát bộ cài"; windows shown over this one take it too.
@@ -38,7 +45,8 @@ class InstallerWindow : public QWidget {
     void setCloseButtonEnabled(bool enabled);
     bool closeButtonEnabled() const;
 
-    // Centres the window on its screen, shows it in front and activates it.
+    // Sizes and places the window in its screen's available area (see window_placement.h),
+    // shows it in front and activates it.
     void present();
 
   protected:
@@ -46,17 +54,28 @@ class InstallerWindow : public QWidget {
 
   private:
     void addMenu();
+    void addContent(const std::string& version);
     void addHeader(QWidget* surface, const std::string& version);
     void addRequirements(QWidget* surface);
     void addSteps(QWidget* surface);
-    void addStatus(QWidget* surface);
-    void addButtons(QWidget* surface);
-    void addSupport(QWidget* surface);
+    void addFoot();
+    void addStatus(QWidget* foot);
+    void addButtons(QWidget* foot);
+    void addSupport(QWidget* foot);
+    void arrange(QSize size);
+    QMargins expectedFrame();
+    void fitStatus();
 
     WindowActions actions_;
+    QScrollArea* content_ = nullptr;
+    QWidget* foot_ = nullptr;
+    QWidget* statusCard_ = nullptr;
     QLabel* status_ = nullptr;
+    QString statusText_;
     InstallerButton* button_ = nullptr;
     InstallerButton* guide_ = nullptr;
+    QWidget* footRule_ = nullptr;
+    QLabel* contact_ = nullptr;
     QAction* quit_ = nullptr;
 };
 

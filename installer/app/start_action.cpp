@@ -48,7 +48,7 @@ Seams systemSeams(EngineCall install) {
     seams.resources = [] { return platform::mainBundleResources(); };
     seams.install = std::move(install);
     seams.openFile = [](const std::string& file) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
     };
     return seams;
 }
@@ -67,12 +67,13 @@ InstallResult install(const Seams& seams, const Progress& progress) {
     return seams.install(*resources, seams.home(), progress);
 }
 
-std::optional<std::string> guideFile(const Seams& seams) {
+std::optional<std::string> openGuide(const Seams& seams) {
     std::optional<std::string> resources = seams.resources();
-    if (!resources) return std::nullopt;
+    if (!resources) return texts::kResourcesMissing;
     std::string guide = platform::joinPath(*resources, texts::kGuideFile);
-    if (!isRegularFile(guide)) return std::nullopt;
-    return guide;
+    if (!isRegularFile(guide)) return texts::kGuideMissing + guide;
+    if (!seams.openFile(guide)) return texts::kGuideOpenInBrowser + guide;
+    return std::nullopt;
 }
 
 std::string alertText(const InstallResult& result) {

@@ -29,8 +29,9 @@ struct Seams {
     // The bundle's resources folder; nullopt when it cannot be told.
     std::function<std::optional<std::string>()> resources;
     EngineCall install;
-    // Hands a local file to the desktop's handler for its type.
-    std::function<void(const std::string& file)> openFile;
+    // Hands a local file to the desktop's handler for its type; false when the desktop
+    // reports that it could not.
+    std::function<bool(const std::string& file)> openFile;
 };
 
 // The platform's home folder, "/Applications" and "~/Applications", the current user's
@@ -59,8 +60,11 @@ std::optional<std::string> refusal(const Seams& seams,
 // A missing resources folder raises InstallFailure; the engine's failures propagate.
 InstallResult install(const Seams& seams, const Progress& progress);
 
-// The guide file among the resources, when it is there as a regular file.
-std::optional<std::string> guideFile(const Seams& seams);
+// Hands the guide among the resources to the desktop. Returns nullopt when the desktop took
+// it, otherwise what the user is told instead: the guide's full path with the way to open it,
+// or with the advice to download the installer again when the guide is not there as a regular
+// file; without a resources folder, that it is missing.
+std::optional<std::string> openGuide(const Seams& seams);
 
 // The success alert's informative text: the way to the panel, then the backup sentence on a
 // line of its own when an earlier installation was backed up.

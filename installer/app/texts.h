@@ -103,4 +103,13 @@ inline constexpr const char* kCommandPhotoshopMissing =
     "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh này, hoặc "
     "liên hệ Velmora.";
 
+// Messages added for the window.
+
+// The alert when the guide cannot be opened: its title, then one of the sentences, each
+// followed by the guide's full path.
+inline constexpr const char* kGuideAlertTitle = "Không mở được hướng dẫn";
+inline constexpr const char* kGuideOpenInBrowser = "Hãy mở tệp này bằng trình duyệt web:\n";
+inline constexpr const char* kGuideMissing =
+    "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n";
+
 }  // namespace installer::app::texts

@@ -69,7 +69,10 @@ installer::app::Seams AppHarness::seams() {
         return resources();
     };
     seams.install = engine.call();
-    seams.openFile = [this](const std::string& file) { opened.push_back(file); };
+    seams.openFile = [this](const std::string& file) {
+        opened.push_back(file);
+        return desktopOpens;
+    };
     return seams;
 }
 

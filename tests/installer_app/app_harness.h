@@ -48,6 +48,7 @@ class AppHarness {
     std::vector<platform::RunningProcess> processes;
     bool resourcesPresent = true;
     std::vector<std::string> opened;  // files handed to the desktop
+    bool desktopOpens = true;         // what the desktop answers when handed a file
     int quits = 0;
 
     // Makes the controller, launches it and waits until its window is active.

@@ -6,6 +6,7 @@
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
+#include "label_lines.h"
 
 using installer::app::App;
 using testsupport::AppHarness;
@@ -101,7 +102,9 @@ class ControllerTest : public QObject {
     void successAlert();
     void progressReachesTheStatusLineInOrder();
     void aRefusedStartCanBeRepeated();
+    void guide_data();
     void guide();
+    void returnNeverReachesTheGuide();
 };
 
 void ControllerTest::states_data() {
@@ -110,41 +113,44 @@ void ControllerTest::states_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("enabled");  // the primary button and the close button
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("cut");  // the status line shows only the start of the status
     QTest::addColumn<int>("engineCalls");
 
     const QString running =
         QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
-    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << 0;
+    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0;
     QTest::newRow("refused: Photoshop running")
-        << Situation::kPhotoshopRunning << true << kInstall << true << running << 0;
+        << Situation::kPhotoshopRunning << true << kInstall << true << running << false << 0;
     QTest::newRow("refused: Photoshop running, known by its name")
-        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << 0;
+        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0;
     QTest::newRow("refused: no Photoshop 2026")
         << Situation::kNoPhotoshop << false << kInstall << true
         << QStringLiteral(
                "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
                "hoặc liên hệ Velmora.")
-        << 0;
+        << false << 0;
     QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
-                                << QStringLiteral("Đang kiểm tra bộ cài…") << 1;
+                                << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1;
     QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
-                               << QStringLiteral("Cài đặt thành công.") << 1;
+                               << QStringLiteral("Cài đặt thành công.") << false << 1;
     QTest::newRow("failed, the description cut to 240 characters")
-        << Situation::kFailed << true << kInstall << true << firstLetters(240) << 1;
+        << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1;
     QTest::newRow("failed: no resources folder")
         << Situation::kNoResources << true << kInstall << true
         << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.")
-        << 0;
+        << false << 0;
 }
 
-// In each state: the button, the close button, the status line, and whether the menu's quit
-// item, Ctrl+Q, the close button and Return are honoured.
+// In each state: the button, the close button, the status line (its whole text, and whether
+// only its start is shown), and whether the menu's quit item, Ctrl+Q, the close button and
+// Return are honoured.
 void ControllerTest::states() {
     QFETCH(Situation, situation);
     QFETCH(bool, photoshopInstalled);
     QFETCH(QString, title);
     QFETCH(bool, enabled);
     QFETCH(QString, status);
+    QFETCH(bool, cut);
     QFETCH(int, engineCalls);
 
     AppHarness harness(photoshopInstalled);
@@ -155,7 +161,8 @@ void ControllerTest::states() {
     QCOMPARE(app.button()->text(), title);
     QCOMPARE(app.button()->isEnabled(), enabled);
     QCOMPARE(app.window()->closeButtonEnabled(), enabled);
-    QCOMPARE(app.status()->text(), status);
+    QCOMPARE(app.status()->accessibleName(), status);
+    QCOMPARE(app.status()->text() != status, cut);
     QCOMPARE(harness.engine.calls(), engineCalls);
     QCOMPARE(app.shouldTerminate(), enabled);
 
@@ -221,6 +228,12 @@ void ControllerTest::successAlert() {
     QCOMPARE(alert->informativeText(), text);
     QCOMPARE(alert->buttons().size(), 1);
     QCOMPARE(alert->buttons().front()->text(), QStringLiteral("Đã hiểu"));
+
+    // The way to the panel is never broken after an arrow.
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    QStringList lines = testsupport::drawnLines(*label).lines;
+    for (const QString& line : lines) QVERIFY2(!line.endsWith(u'→'), qPrintable(lines.join('|')));
 }
 
 namespace {
@@ -274,22 +287,74 @@ void ControllerTest::aRefusedStartCanBeRepeated() {
     QCOMPARE(harness.engine.calls(), 1);
 }
 
-// The guide is handed to the desktop when it is among the resources, and nothing happens
-// otherwise; Return never reaches the guide button, even when it has the focus.
+void ControllerTest::guide_data() {
+    QTest::addColumn<bool>("resourcesPresent");
+    QTest::addColumn<bool>("guidePresent");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("alert");  // "%1" is the guide's path; empty: no alert
+
+    QTest::newRow("opened by the desktop") << true << true << true << QString();
+    QTest::newRow("the desktop cannot open it")
+        << true << true << false << QStringLiteral("Hãy mở tệp này bằng trình duyệt web:\n%1");
+    QTest::newRow("missing from the resources")
+        << true << false << true
+        << QStringLiteral(
+               "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n%1");
+    QTest::newRow("no resources folder")
+        << false << false << true
+        << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.");
+}
+
+// The guide button hands the guide to the desktop when it is among the resources; when the
+// desktop cannot open it, or it is not there, a window-modal alert says so and gives its
+// path, selectable, so that the user can open it in a browser. Dismissing the alert gives the
+// keys back to the window and changes nothing else.
 void ControllerTest::guide() {
+    QFETCH(bool, resourcesPresent);
+    QFETCH(bool, guidePresent);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, alert);
     AppHarness harness;
+    std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
+    if (guidePresent) testsupport::writeFile(guide, "<html></html>");
+    harness.resourcesPresent = resourcesPresent;
+    harness.desktopOpens = desktopOpens;
     App& app = harness.launch();
     QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
-    QCOMPARE(harness.opened.size(), size_t{0});
-    std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
-    testsupport::writeFile(guide, "<html></html>");
-    QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
-    QCOMPARE(harness.opened, std::vector<std::string>{guide});
 
+    std::vector<std::string> handed;
+    if (guidePresent) handed.push_back(guide);
+    QCOMPARE(harness.opened, handed);
+    auto* box = app.window()->findChild<QMessageBox*>();
+    QCOMPARE(box != nullptr, !alert.isEmpty());
+    if (!box) return;
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->text(), QStringLiteral("Không mở được hướng dẫn"));
+    QCOMPARE(box->informativeText(), alert.arg(QString::fromStdString(guide)));
+    QVERIFY(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))
+                ->textInteractionFlags()
+                .testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->buttons().front()->text(), QStringLiteral("Đã hiểu"));
+
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!app.window()->findChild<QMessageBox*>());
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QCOMPARE(app.status()->text(), kReady);
+    QCOMPARE(harness.engine.calls(), 0);
+}
+
+// Return never reaches the guide button, even when it has the focus: it starts the
+// installation.
+void ControllerTest::returnNeverReachesTheGuide() {
+    AppHarness harness;
+    testsupport::writeFile(harness.resources() + "/Huong_dan_cai_dat.html", "<html></html>");
+    App& app = harness.launch();
     app.window()->guideButton()->setFocus();
     QTest::keyClick(app.window()->guideButton(), Qt::Key_Return);
     QTRY_VERIFY(app.finished());
-    QCOMPARE(harness.opened.size(), size_t{1});
+    QCOMPARE(harness.opened.size(), size_t{0});
 }
 
 int main(int argc, char** argv) {

@@ -6,14 +6,17 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest/QtTest>
 #include <iterator>
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/texts.h"
+#include "label_lines.h"
 
 using installer::app::App;
+using installer::app::InstallerButton;
 using installer::app::InstallerStyle;
 using testsupport::AppHarness;
 
@@ -97,7 +100,34 @@ void hover(QWidget* widget) {
     QTest::mouseMove(widget, widget->rect().center());
 }
 
+// How the status line may show a failure text.
+enum class Shown {
+    kUnchanged,  // as it is
+    kBroken,     // whole, with line breaks inside a word too long for a line
+    kCut,        // its first two lines, the second ending with "…"
+};
+
+QString withoutSpaces(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// The pixels of `area` in `image` that differ from `background`, as a description.
+QStringList inkIn(const QImage& image, const QRect& area, const QColor& background) {
+    QStringList found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!near(image.pixelColor(x, y), background)) {
+                found << QStringLiteral("(%1, %2)").arg(x).arg(y);
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Shown)
 
 class RenderingTest : public QObject {
     Q_OBJECT
@@ -105,8 +135,12 @@ class RenderingTest : public QObject {
   private slots:
     void surfaceAndCards();
     void buttonLooks();
+    void hoverUnderThePointerAtActivation_data();
+    void hoverUnderThePointerAtActivation();
     void fontsComeFromTheBundle();
     void fontsCoverEveryText();
+    void statusLineShowsWholeLines_data();
+    void statusLineShowsWholeLines();
     void pictures();
 };
 
@@ -186,6 +220,52 @@ void RenderingTest::buttonLooks() {
                             {"border", border, line}});
 }
 
+void RenderingTest::hoverUnderThePointerAtActivation_data() {
+    QTest::addColumn<int>("under");  // 0: the primary button, 1: the guide button, 2: neither
+    QTest::newRow("primary button") << 0;
+    QTest::newRow("guide button") << 1;
+    QTest::newRow("neither") << 2;
+}
+
+// The pointer enters while another window is active, then the window becomes active, as a
+// window that opens under the pointer gets the pointer before its activation: the button
+// under the pointer shows its hover look at once, without the pointer having to leave and
+// come back, and only that one. Another window's activation clears it, and so does leaving.
+void RenderingTest::hoverUnderThePointerAtActivation() {
+    QFETCH(int, under);
+    QCursor::setPos(790, 790);  // off the window
+    AppHarness harness;
+    App& app = harness.launch();
+    InstallerButton* primary = app.button();
+    InstallerButton* guide = app.window()->guideButton();
+    QWidget other;
+    other.setGeometry(0, 0, 20, 20);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QWidget* targets[] = {primary, guide, app.window()};
+    QCursor::setPos(targets[under]->mapToGlobal(targets[under]->rect().center()));
+    QTest::qWait(20);
+    QVERIFY(!primary->hovered() && !guide->hovered());
+
+    app.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QCOMPARE(primary->hovered(), under == 0);
+    QCOMPARE(guide->hovered(), under == 1);
+    const QColor& accent = InstallerStyle::accent();
+    const QColor& secondary = InstallerStyle::secondaryFill();
+    checkPixels(grab(app),
+                {{"primary fill", {48, 518}, under == 0 ? towardWhite(accent) : accent},
+                 {"guide fill", {412, 518}, under == 1 ? towardWhite(secondary) : secondary}});
+
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!primary->hovered() && !guide->hovered());
+    app.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QTest::mouseMove(app.window(), QPoint(5, 5));
+    QTRY_VERIFY(!primary->hovered() && !guide->hovered());
+}
+
 // The bundle's Fonts folder gives every family the window uses and no font comes from
 // elsewhere; each weight of the layout is drawn by a face of that weight, and the version's
 // monospaced font is the bundled DejaVu Sans Mono.
@@ -252,6 +332,76 @@ void RenderingTest::fontsCoverEveryText() {
                                     .arg(text)));
         }
     }
+}
+
+void RenderingTest::statusLineShowsWholeLines_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<int>("lines");
+
+    QString path = QStringLiteral(
+        "/Users/nguyen.van.an/Library/Application Support/Adobe/CEP/extensions/VelmoraPanel");
+    // Words without a place to break: 110 and 300 letters "a" with a combining acute accent.
+    QString word, longWord;
+    for (int i = 0; i < 110; ++i) word += QStringLiteral("a\u0301");
+    for (int i = 0; i < 300; ++i) longWord += QStringLiteral("a\u0301");
+    QTest::newRow("one line")
+        << QStringLiteral("Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.")
+        << Shown::kUnchanged << 1;
+    QTest::newRow("two lines")
+        << QStringLiteral(
+               "Thư mục cài đặt và thư mục sao lưu nằm trên hai ổ đĩa khác nhau nên không thể "
+               "cài an toàn. Chưa thay dữ liệu. Liên hệ Velmora để được hỗ trợ.")
+        << Shown::kUnchanged << 2;
+    QTest::newRow("long paths, cut at 240 characters")
+        << QStringLiteral(
+               "Không thể chuyển %1 vào %2.backup-2026-03-14 vì ổ đĩa đã đầy. Hãy giải "
+               "phóng dung lượng rồi thử lại.")
+               .arg(path, path)
+        << Shown::kCut << 2;
+    QTest::newRow("one word longer than two lines") << longWord << Shown::kCut << 2;
+    QTest::newRow("one word longer than a line") << word << Shown::kBroken << 2;
+}
+
+// A failure text on the status line: whole lines only, none wider than the frame (the label
+// would cut it at the edge) and nothing drawn below the second; "…" exactly when text was
+// left out. The whole text (after the cut to 240 characters) is the line's accessible name.
+void RenderingTest::statusLineShowsWholeLines() {
+    QFETCH(QString, failure);
+    QFETCH(Shown, shown);
+    QFETCH(int, lines);
+    AppHarness harness;
+    harness.engine.failure = failure.toStdString();
+    App& app = harness.launch();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QTRY_VERIFY(app.status()->accessibleName() != QStringLiteral("Sẵn sàng cài đặt."));
+
+    QLabel* status = app.status();
+    QString whole = status->accessibleName();
+    QVERIFY(failure.startsWith(whole));
+    QString text = status->text();
+    switch (shown) {
+        case Shown::kUnchanged:
+            QCOMPARE(text, whole);
+            break;
+        case Shown::kBroken:
+            QCOMPARE(QString(text).remove(u'\n'), whole);
+            break;
+        case Shown::kCut:
+            QVERIFY2(text.endsWith(u'…'), qPrintable(text));
+            QVERIFY(withoutSpaces(whole).startsWith(withoutSpaces(text.chopped(1))));
+            break;
+    }
+    QCOMPARE(text.endsWith(u'…'), shown == Shown::kCut);
+
+    testsupport::DrawnLines drawn = testsupport::drawnLines(*status);
+    QCOMPARE(drawn.lines.size(), lines);
+    QVERIFY(drawn.widest <= status->contentsRect().width());
+    QImage image = grab(app);
+    QRect frame(status->mapTo(app.window(), QPoint(0, 0)), status->size());
+    int bottom = 2 * QFontMetrics(status->font()).lineSpacing();
+    QCOMPARE(inkIn(image, frame.adjusted(0, bottom, 0, 0), InstallerStyle::tintedCard()),
+             QStringList());
 }
 
 // installer-ready.png, installer-installing.png, installer-installed.png (with the alert
