@@ -29,7 +29,7 @@ function(refuse reason)
     message(FATAL_ERROR "Installer bundle not made")
 endfunction()
 
-# Runs a bundled helper program (its bundled file, or the system program the settings name).
+# The path of a helper program: its bundled file, or the system program the settings name.
 function(helper_program name out)
     if(${name}_BUNDLED)
         set(${out} "${${name}_BUNDLED}" PARENT_SCOPE)
