@@ -23,8 +23,7 @@ namespace {
 
 // Something is there, following links: a dangling link reads as nothing.
 bool exists(const std::string& path) {
-    struct stat attributes {};
-    return ::stat(path.c_str(), &attributes) == 0;
+    return platform::attributesIfPresent(path, platform::Links::followed).has_value();
 }
 
 }  // namespace
