@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace codesign_tool {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace velmora_release {
 
