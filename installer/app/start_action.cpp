@@ -21,19 +21,13 @@ namespace {
 constexpr std::size_t kStatusCharacters = 240;
 
 bool isFolder(const std::string& path) {
-    try {
-        return S_ISDIR(platform::statNoFollow(path).st_mode);
-    } catch (const std::system_error&) {
-        return false;
-    }
+    std::optional<struct stat> attributes = platform::attributesIfPresent(path);
+    return attributes && S_ISDIR(attributes->st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
-    try {
-        return S_ISREG(platform::statNoFollow(path).st_mode);
-    } catch (const std::system_error&) {
-        return false;
-    }
+    std::optional<struct stat> attributes = platform::attributesIfPresent(path);
+    return attributes && S_ISREG(attributes->st_mode);
 }
 
 }  // namespace
@@ -71,7 +65,14 @@ std::optional<std::string> openGuide(const Seams& seams) {
     std::optional<std::string> resources = seams.resources();
     if (!resources) return texts::kResourcesMissing;
     std::string guide = platform::joinPath(*resources, texts::kGuideFile);
-    if (!isRegularFile(guide)) return texts::kGuideMissing + guide;
+    bool present = false;
+    try {
+        present = isRegularFile(guide);
+    } catch (const std::system_error&) {
+        // A guide whose attributes cannot be read cannot be opened either: it is reported as
+        // missing, and no error escapes the guide button's action.
+    }
+    if (!present) return texts::kGuideMissing + guide;
     if (!seams.openFile(guide)) return texts::kGuideOpenInBrowser + guide;
     return std::nullopt;
 }
