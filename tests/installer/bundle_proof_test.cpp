@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/release_fixture.h"
 #include "support/codesign_fixture.h"
+#include "support/release_fixture.h"
 #include "support/support.h"
 #include "support/zip_fixture.h"
 

@@ -28,7 +28,7 @@ using Tree = std::map<std::string, std::string>;
 Tree snapshot(const std::string& root);
 
 // The releases of an upgrade, made once for a table of cases: 1.1.7 over an installed 1.1.6.
-struct Upgrade {
+struct UpgradeReleases {
     std::unique_ptr<releasetest::Release> release = makeRelease("1.1.7");
     std::unique_ptr<releasetest::Release> earlier = makeRelease("1.1.6");
 };
@@ -38,7 +38,7 @@ class Sandbox {
     Sandbox();
     // With the upgrade's new release packed and, unless `withEarlier` is false, its earlier
     // release installed.
-    explicit Sandbox(const Upgrade& upgrade, bool withEarlier = true);
+    explicit Sandbox(const UpgradeReleases& upgrade, bool withEarlier = true);
 
     const std::string& home() const { return home_; }
     const std::string& resources() const { return resources_; }
