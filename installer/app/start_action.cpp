@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <system_error>
 
 #include "installer/app/photoshop.h"
@@ -34,6 +35,12 @@ bool isRegularFile(const std::string& path) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+// The text with every byte that is not part of UTF-8 as a replacement character.
+std::string asUtf8(std::string_view text) {
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(bytes).toStdString();
 }
 
 }  // namespace
@@ -85,9 +92,18 @@ std::string alertText(const InstallResult& result) {
 std::string statusOfFailure(std::string_view description) {
     std::optional<std::string> cut = platform::firstCharacters(description, kStatusCharacters);
     if (cut) return *cut;
-    QByteArray bytes(description.data(), static_cast<qsizetype>(description.size()));
-    std::string valid = QString::fromUtf8(bytes).toStdString();
+    std::string valid = asUtf8(description);
     return platform::firstCharacters(valid, kStatusCharacters).value_or(valid);
+}
+
+std::string currentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return asUtf8(error.what());
+    } catch (...) {
+        return texts::kUnknownFailure;
+    }
 }
 
 }  // namespace installer::app
