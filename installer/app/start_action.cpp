@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <system_error>
 
 #include "installer/app/photoshop.h"
@@ -28,6 +29,12 @@ bool isFolder(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     std::optional<struct stat> attributes = platform::attributesIfPresent(path);
     return attributes && S_ISREG(attributes->st_mode);
+}
+
+// The text with every byte that is not part of UTF-8 as a replacement character.
+std::string asUtf8(std::string_view text) {
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(bytes).toStdString();
 }
 
 }  // namespace
@@ -86,9 +93,18 @@ std::string alertText(const InstallResult& result) {
 std::string statusOfFailure(std::string_view description) {
     std::optional<std::string> cut = platform::firstCharacters(description, kStatusCharacters);
     if (cut) return *cut;
-    QByteArray bytes(description.data(), static_cast<qsizetype>(description.size()));
-    std::string valid = QString::fromUtf8(bytes).toStdString();
+    std::string valid = asUtf8(description);
     return platform::firstCharacters(valid, kStatusCharacters).value_or(valid);
+}
+
+std::string currentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return asUtf8(error.what());
+    } catch (...) {
+        return texts::kUnknownFailure;
+    }
 }
 
 }  // namespace installer::app
