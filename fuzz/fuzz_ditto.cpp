@@ -1,7 +1,8 @@
 // ditto's extraction on arbitrary archive bytes, into a fresh folder each time. The target
 // aborts when anything appears outside that folder: beside it lie the archive and an empty
 // sentinel folder, and after the extraction the parent must hold exactly those three, the
-// sentinel must still be empty and the destination still a folder.
+// sentinel must still be empty, the destination still a folder and the working folder the
+// one the extraction started in.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 struct Place {
     fs::path parent, archive, destination, sentinel;
-    int startFolder = -1;  // the working folder to return to, since extractZip enters DEST
 };
 
 const Place& place() {
@@ -32,8 +32,6 @@ const Place& place() {
         Place made{parent, fs::path(parent) / "archive.zip", fs::path(parent) / "destination",
                    fs::path(parent) / "sentinel"};
         fs::create_directory(made.sentinel);
-        made.startFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (made.startFolder < 0) std::abort();
         return made;
     }();
     return kPlace;
@@ -47,7 +45,10 @@ void writeArchive(const fs::path& path, std::string_view bytes) {
     if (!whole) std::abort();
 }
 
-void checkNothingOutside(const Place& at) {
+// The extraction enters the destination while it runs; it must leave the working folder as
+// it found it.
+void checkNothingOutside(const Place& at, const fs::path& workingFolder) {
+    if (fs::current_path() != workingFolder) std::abort();
     std::set<fs::path> found;
     for (const auto& entry : fs::directory_iterator(at.parent)) found.insert(entry.path());
     if (found != std::set<fs::path>{at.archive, at.destination, at.sentinel}) std::abort();
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Place& at = place();
+    static const fs::path kWorkingFolder = fs::current_path();
     writeArchive(at.archive, fuzz::text(data, size));
     fs::create_directory(at.destination);
     try {
@@ -72,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ditto::Failure&) {
     } catch (const std::system_error&) {
     }
-    if (::fchdir(at.startFolder) != 0) std::abort();
-    checkNothingOutside(at);
+    checkNothingOutside(at, kWorkingFolder);
     fs::remove_all(at.destination);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "helper/helper_lock.h"
 #include "helper/json_reader.h"
 #include "helper/public_key.h"
-#include "platform/file_lock.h"
 #include "platform/standard_streams.h"
 
 namespace helper {
@@ -27,26 +26,24 @@ std::string failureLine(const Failure& failure) {
 
 }  // namespace
 
+// The lock is held only inside the try block. A success is written before the block ends,
+// while the lock is still held, so that the answer reaches the panel before another request
+// can look at the installation it describes. A failure (BUSY and LOCK included, when the lock
+// was never taken) leaves the block first, releasing the lock as the stack unwinds: its line
+// describes no state another request could change, and a waiting request starts sooner.
 int Main::run() {
-    std::string line;
     try {
-        line = json(answer()) + "\n";
+        platform::HeldLock lock = takeHelperLock();
+        platform::writeStandardOutput(json(answer()) + "\n");
     } catch (const Failure& failure) {
-        platform::unlockAndClose(lock_);
         platform::writeStandardOutput(failureLine(failure));
-        return 0;
     } catch (...) {
-        platform::unlockAndClose(lock_);
         platform::writeStandardOutput(kInternalLine);
-        return 0;
     }
-    platform::writeStandardOutput(line);
-    platform::unlockAndClose(lock_);
     return 0;
 }
 
 platform::Json Main::answer() {
-    lock_ = takeHelperLock();
     platform::Json request = object(platform::readStandardInput(kJsonLimit));
     Helper helper(publicKey(Build::releasePEM));
     helper.verifyInstalledRelease();

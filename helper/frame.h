@@ -2,7 +2,6 @@
 // release, the command and exactly one response line, whatever happens.
 #pragma once
 
-#include "platform/files.h"
 #include "platform/json.h"
 
 namespace helper {
@@ -13,9 +12,8 @@ class Main {
     int run();
 
   private:
+    // The answer to the request, read after the lock is taken.
     platform::Json answer();
-
-    platform::Descriptor lock_;
 };
 
 }  // namespace helper

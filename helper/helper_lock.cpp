@@ -3,10 +3,10 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "helper/build.h"
 #include "helper/failure.h"
-#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/home_folder.h"
 #include "platform/monotonic_clock.h"
@@ -26,13 +26,13 @@ std::string lockFilePath() {
 
 }  // namespace
 
-platform::Descriptor takeHelperLock() {
+platform::HeldLock takeHelperLock() {
     platform::Descriptor file = platform::openLockFile(lockFilePath());
     if (!file) throw Failure("LOCK", "The helper lock file cannot be opened.");
     std::int64_t deadline = platform::uptimeNanoseconds() + kWaitNanoseconds;
     for (;;) {
         platform::LockAttempt attempt = platform::tryLockExclusive(file);
-        if (attempt == platform::LockAttempt::acquired) return file;
+        if (attempt == platform::LockAttempt::acquired) return platform::HeldLock(std::move(file));
         if (attempt == platform::LockAttempt::failed) {
             throw Failure("LOCK", "The helper lock cannot be taken.");
         }

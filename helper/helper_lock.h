@@ -1,7 +1,7 @@
 // The per-user helper lock, which lets one helper run at a time.
 #pragma once
 
-#include "platform/files.h"
+#include "platform/file_lock.h"
 
 namespace helper {
 
@@ -10,6 +10,6 @@ namespace helper {
 // trying every 50 ms for at most 5 s of monotonic time. Raises "LOCK" when the file cannot
 // be opened or locked and "BUSY" when another run kept it; a folder that cannot be created
 // is a platform error.
-platform::Descriptor takeHelperLock();
+platform::HeldLock takeHelperLock();
 
 }  // namespace helper

@@ -59,6 +59,52 @@ std::optional<struct stat> tryStatNoFollow(const std::string& path) {
 
 }  // namespace
 
+std::optional<struct stat> attributesIfPresent(const std::string& path, Links links) {
+    struct stat attributes {};
+    int status = links == Links::followed ? ::stat(path.c_str(), &attributes)
+                                          : ::lstat(path.c_str(), &attributes);
+    if (status == 0) return attributes;
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throwErrno(path);
+}
+
+void FolderListing::Close::operator()(DIR* directory) const {
+    ::closedir(directory);
+}
+
+FolderListing::FolderListing(Descriptor folder, std::string path) : path_(std::move(path)) {
+    directory_.reset(::fdopendir(folder.get()));
+    if (!directory_) throwErrno(path_);
+    folder.release();  // the listing owns it now
+    // A duplicate shares its offset with the descriptor it was made from, which may have
+    // been listed before.
+    ::rewinddir(directory_.get());
+}
+
+std::optional<FolderListing> FolderListing::open(const std::string& path, Links links) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::followed ? 0 : O_NOFOLLOW);
+    Descriptor folder(::open(path.c_str(), flags));
+    if (!folder) return std::nullopt;
+    return FolderListing(std::move(folder), path);
+}
+
+const dirent* FolderListing::next() {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory_.get());
+        if (entry == nullptr) {
+            if (errno != 0) throwErrno(path_);
+            return nullptr;
+        }
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") return entry;
+    }
+}
+
+int FolderListing::descriptor() const {
+    return ::dirfd(directory_.get());
+}
+
 std::optional<ItemIdentity> identityNoFollow(const std::string& path) {
     std::optional<struct stat> attributes = tryStatNoFollow(path);
     if (!attributes) {
@@ -69,22 +115,19 @@ std::optional<ItemIdentity> identityNoFollow(const std::string& path) {
 }
 
 std::vector<std::string> entryNames(int folder, const std::string& path) {
-    int listFd = ::dup(folder);
-    if (listFd < 0) throwErrno(path);
-    DIR* directory = ::fdopendir(listFd);
-    if (directory == nullptr) {
-        ::close(listFd);
-        throwErrno(path);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, &::closedir);
+    Descriptor copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!copy) throwErrno(path);
+    FolderListing listing(std::move(copy), path);
     std::vector<std::string> names;
-    errno = 0;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-        errno = 0;
-    }
-    if (errno != 0) throwErrno(path);
+    while (const dirent* entry = listing.next()) names.emplace_back(entry->d_name);
+    return names;
+}
+
+std::vector<std::string> entryNames(const std::string& path) {
+    std::optional<FolderListing> listing = FolderListing::open(path);
+    if (!listing) throwErrno(path);
+    std::vector<std::string> names;
+    while (const dirent* entry = listing->next()) names.emplace_back(entry->d_name);
     return names;
 }
 
@@ -158,19 +201,15 @@ std::string joinPath(const std::string& base, const std::string& relative) {
 namespace {
 
 // A directory entry of `folder` whose name is canonically equivalent to `name`.
+// A folder that cannot be opened has no such entry; one that cannot be read throws.
 std::optional<std::string> equivalentEntry(const std::string& folder, const std::string& name) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return std::nullopt;
+    std::optional<FolderListing> listing = FolderListing::open(folder, Links::followed);
+    if (!listing) return std::nullopt;
     std::string wanted = nfc(name);
-    std::optional<std::string> found;
-    while (dirent* entry = ::readdir(directory)) {
-        if (nfc(entry->d_name) == wanted) {
-            found = entry->d_name;
-            break;
-        }
+    while (const dirent* entry = listing->next()) {
+        if (nfc(entry->d_name) == wanted) return entry->d_name;
     }
-    ::closedir(directory);
-    return found;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -250,25 +289,10 @@ class Walker {
     }
 
     void list() {
-        int listing = ::fcntl(current_.get(), F_DUPFD_CLOEXEC, 0);
-        if (listing < 0) throwErrno(path_);
-        DIR* directory = ::fdopendir(listing);
-        if (directory == nullptr) {
-            ::close(listing);
-            throwErrno(path_);
-        }
-        std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, &::closedir);
-        ::rewinddir(directory);
-        for (;;) {
-            errno = 0;
-            dirent* entry = ::readdir(directory);
-            if (entry == nullptr) {
-                if (errno != 0) throwErrno(path_);
-                return;
-            }
-            std::string_view name = entry->d_name;
-            if (name != "." && name != "..") visitEntry(name, entry->d_type);
-        }
+        Descriptor copy(::fcntl(current_.get(), F_DUPFD_CLOEXEC, 0));
+        if (!copy) throwErrno(path_);
+        FolderListing listing(std::move(copy), path_);
+        while (const dirent* entry = listing.next()) visitEntry(entry->d_name, entry->d_type);
     }
 
     void visitEntry(std::string_view name, unsigned char type) {

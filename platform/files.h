@@ -6,8 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -34,6 +37,14 @@ class Descriptor {
 
 // lstat; throws std::system_error when the attributes cannot be read.
 struct stat statNoFollow(const std::string& path);
+
+enum class Links { notFollowed, followed };
+
+// The attributes of the item at `path` (lstat; stat with Links::followed, where a dangling
+// link reads as nothing); nullopt when nothing is there (ENOENT, or ENOTDIR: a file stands
+// where a folder of the path should be). Other failures throw std::system_error.
+std::optional<struct stat> attributesIfPresent(const std::string& path,
+                                               Links links = Links::notFollowed);
 // fstat of an open descriptor; `path` names it in the error.
 struct stat attributesOf(const Descriptor& file, const std::string& path);
 
@@ -49,9 +60,37 @@ struct ItemIdentity {
 // nothing is there. Other failures throw std::system_error.
 std::optional<ItemIdentity> identityNoFollow(const std::string& path);
 
+// A folder's listing, read entry by entry from its start; "." and ".." are left out. It owns
+// the folder's descriptor, which is closed with it, also when the constructor throws.
+class FolderListing {
+  public:
+    // Lists the folder open as `folder`; `path` names it in errors.
+    FolderListing(Descriptor folder, std::string path);
+    // Opens the folder at `path` (O_NOFOLLOW unless `links` is Links::followed); nullopt,
+    // errno kept, when it cannot be opened as a folder.
+    static std::optional<FolderListing> open(const std::string& path,
+                                             Links links = Links::notFollowed);
+
+    // The next entry, valid until the next call; nullptr after the last. A failed read
+    // throws std::system_error rather than ending the listing early.
+    const dirent* next();
+    // The folder's descriptor, for calls relative to it.
+    int descriptor() const;
+    const std::string& path() const { return path_; }
+
+  private:
+    struct Close {
+        void operator()(DIR* directory) const;
+    };
+    std::unique_ptr<DIR, Close> directory_;
+    std::string path_;
+};
+
 // The names in the folder open as `folder`, "." and ".." left out; `path` names it in
-// errors.
+// errors. Reads a duplicate of the descriptor, from the folder's start.
 std::vector<std::string> entryNames(int folder, const std::string& path);
+// The same of the folder at `path`, opened without following a final link.
+std::vector<std::string> entryNames(const std::string& path);
 
 struct OpenRegular {
     bool followLink = false;  // a symbolic link as the last component is refused (ELOOP)

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,22 +17,11 @@
 namespace platform {
 namespace {
 
-using Directory = std::unique_ptr<DIR, int (*)(DIR*)>;
-
-// The folder at `path`, opened without following a final link; null when it cannot be.
-Directory openFolder(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Directory(nullptr, &::closedir);
-    Directory folder(::fdopendir(fd), &::closedir);
-    if (!folder) ::close(fd);
-    return folder;
-}
-
 // Whether the entry is a folder (not a link to one); nullopt when its type cannot be read.
-std::optional<bool> isFolder(DIR* parent, const dirent& entry) {
+std::optional<bool> isFolder(const FolderListing& parent, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat attributes {};
-    if (::fstatat(::dirfd(parent), entry.d_name, &attributes, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent.descriptor(), entry.d_name, &attributes, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
     return S_ISDIR(attributes.st_mode);
@@ -49,11 +38,19 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
     return true;
 }
 
-// Visits the listing of one folder; returns the subfolders to enter, in listing order.
-std::vector<std::string> visitFolder(DIR* folder, const std::string& path,
+// Visits the listing of one folder; returns the subfolders to enter, in listing order. A
+// listing that fails part way is passed over from there, as a folder that cannot be read.
+std::vector<std::string> visitFolder(FolderListing& folder, const std::string& path,
                                      const std::function<void(const PackageWalkEntry&)>& visit) {
     std::vector<std::string> subfolders;
-    while (const dirent* entry = ::readdir(folder)) {
+    for (;;) {
+        const dirent* entry = nullptr;
+        try {
+            entry = folder.next();
+        } catch (const std::system_error&) {
+            return subfolders;
+        }
+        if (entry == nullptr) return subfolders;
         std::string_view name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
         std::optional<bool> folderEntry = isFolder(folder, *entry);
@@ -62,7 +59,6 @@ std::vector<std::string> visitFolder(DIR* folder, const std::string& path,
         visit(PackageWalkEntry{child, name, *folderEntry});
         if (*folderEntry && !isPackageName(name)) subfolders.push_back(std::move(child));
     }
-    return subfolders;
 }
 
 }  // namespace
@@ -78,19 +74,19 @@ bool isPackageName(std::string_view name) {
 
 bool walkSkippingPackages(const std::string& root,
                           const std::function<void(const PackageWalkEntry&)>& visit) {
-    Directory first = openFolder(root);
+    std::optional<FolderListing> first = FolderListing::open(root);
     if (!first) return false;
     // Folders still to be entered, the next one last, so that each folder's contents are
     // visited before those of the folders listed after it.
-    std::vector<std::string> pending = visitFolder(first.get(), root, visit);
+    std::vector<std::string> pending = visitFolder(*first, root, visit);
     first.reset();
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         std::string path = std::move(pending.back());
         pending.pop_back();
-        Directory folder = openFolder(path);
+        std::optional<FolderListing> folder = FolderListing::open(path);
         if (!folder) continue;
-        std::vector<std::string> inside = visitFolder(folder.get(), path, visit);
+        std::vector<std::string> inside = visitFolder(*folder, path, visit);
         folder.reset();
         pending.insert(pending.end(), std::make_move_iterator(inside.rbegin()),
                        std::make_move_iterator(inside.rend()));

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -89,12 +88,12 @@ std::string programIdentifier(const std::string& executable) {
 }
 
 std::vector<RunningProcess> currentUserProcesses() {
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), &::closedir);
+    std::optional<FolderListing> proc = FolderListing::open("/proc", Links::followed);
     if (!proc) throwErrno("/proc");
     uid_t user = ::getuid();
     pid_t self = ::getpid();
     std::vector<RunningProcess> found;
-    while (dirent* entry = ::readdir(proc.get())) {
+    while (const dirent* entry = proc->next()) {
         if (!isProcessId(entry->d_name)) continue;
         auto pid = static_cast<pid_t>(std::stol(entry->d_name));
         std::string folder = std::string("/proc/") + entry->d_name;

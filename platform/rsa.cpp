@@ -6,15 +6,14 @@
 #include <openssl/rsa.h>
 
 #include "platform/crypto_library.h"
+#include "platform/openssl_owned.h"
 
 namespace platform {
-
-void RsaPublicKey::Free::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 std::optional<RsaPublicKey> RsaPublicKey::adopt(EVP_PKEY* key) {
     ERR_clear_error();
     if (key == nullptr) return std::nullopt;
-    RsaPublicKey owned(std::shared_ptr<EVP_PKEY>(key, Free{}));
+    RsaPublicKey owned(std::shared_ptr<EVP_PKEY>(key, OpenSslFree{}));
     if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) return std::nullopt;
     return owned;
 }
@@ -56,8 +55,7 @@ std::size_t RsaPublicKey::blockSize() const {
 
 bool RsaPublicKey::verifySha256(std::span<const std::uint8_t> message,
                                 std::span<const std::uint8_t> signature) const {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                     &EVP_MD_CTX_free);
+    OpenSslOwned<EVP_MD_CTX> context(EVP_MD_CTX_new());
     EVP_PKEY_CTX* keyContext = nullptr;
     if (!context ||
         EVP_DigestVerifyInit(context.get(), &keyContext, EVP_sha256(), nullptr, key_.get()) != 1 ||
@@ -65,8 +63,8 @@ bool RsaPublicKey::verifySha256(std::span<const std::uint8_t> message,
         ERR_clear_error();
         return false;
     }
-    bool valid = EVP_DigestVerify(context.get(), signature.data(), signature.size(),
-                                  message.data(), message.size()) == 1;
+    bool valid = EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(),
+                                  message.size()) == 1;
     ERR_clear_error();
     return valid;
 }

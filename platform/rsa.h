@@ -13,7 +13,7 @@ typedef struct evp_pkey_st EVP_PKEY;
 namespace platform {
 
 class RsaPublicKey {
-public:
+  public:
     // DER RSAPublicKey (PKCS #1): modulus and exponent, nothing after them.
     static std::optional<RsaPublicKey> fromPkcs1Der(std::span<const std::uint8_t> der);
     // DER SubjectPublicKeyInfo holding an RSA key, nothing after it.
@@ -28,10 +28,7 @@ public:
     bool verifySha256(std::span<const std::uint8_t> message,
                       std::span<const std::uint8_t> signature) const;
 
-private:
-    struct Free {
-        void operator()(EVP_PKEY* key) const;
-    };
+  private:
     explicit RsaPublicKey(std::shared_ptr<EVP_PKEY> key) : key_(std::move(key)) {}
     static std::optional<RsaPublicKey> adopt(EVP_PKEY* key);
     std::shared_ptr<EVP_PKEY> key_;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "installer/app/texts.h"
 
@@ -87,8 +86,8 @@ void App::start() {
     std::optional<std::string> refused;
     try {
         refused = refusal(seams_);
-    } catch (const std::exception& error) {
-        failed(error.what());
+    } catch (...) {
+        failed(currentFailure());
         return;
     }
     if (refused) {
@@ -111,10 +110,8 @@ void App::installInBackground() {
     try {
         InstallResult result = install(seams_, progress);
         outcome = [this, result] { succeeded(result); };
-    } catch (const std::exception& error) {
-        outcome = [this, description = std::string(error.what())] { failed(description); };
     } catch (...) {
-        outcome = [this] { failed(texts::kUnknownFailure); };
+        outcome = [this, description = currentFailure()] { failed(description); };
     }
     QMetaObject::invokeMethod(this, std::move(outcome), Qt::QueuedConnection);
 }

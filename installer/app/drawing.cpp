@@ -31,11 +31,6 @@ QColor towardWhite(const QColor& colour, float fraction) {
                             mix(colour.alphaF()));
 }
 
-QColor withAlpha(QColor colour, float alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 }  // namespace
 
 void drawSurface(QPainter& painter, QSize size, int top) {

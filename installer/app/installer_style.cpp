@@ -18,12 +18,12 @@ QColor rgb(double red, double green, double blue, double alpha = 1.0) {
                             static_cast<float>(blue), static_cast<float>(alpha));
 }
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
+}  // namespace
+
+QColor withAlpha(QColor colour, float alpha) {
+    colour.setAlphaF(alpha);
     return colour;
 }
-
-}  // namespace
 
 QColor InstallerStyle::accent() {
     return rgb(0.10, 0.84, 0.73);
@@ -56,7 +56,7 @@ QColor InstallerStyle::focusRing() {
     return rgb(1, 1, 1, 0.7);
 }
 QColor InstallerStyle::rule() {
-    return withAlpha(line(), 0.65);
+    return withAlpha(line(), 0.65f);
 }
 QColor InstallerStyle::white() {
     return rgb(1, 1, 1);

@@ -9,6 +9,9 @@
 
 namespace installer::app {
 
+// `colour` with its alpha replaced by `alpha` (0 to 1).
+QColor withAlpha(QColor colour, float alpha);
+
 struct InstallerStyle {
     // Brand colour: second title word, version and step numbers, status line and dot, primary
     // button fill, hover border.

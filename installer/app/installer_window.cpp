@@ -92,11 +92,18 @@ QString qt(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// A label from the factory, given its final font, alignment and frame inside `parent`.
-QLabel* place(QLabel* label, QWidget* parent, const QRect& frame, const QFont& font,
+// How a label looks: its font, whose pixel size is the label's one size, and its colour.
+struct Look {
+    QFont font;
+    QColor colour;
+};
+
+// A label from the factory in `look`, with its alignment and frame inside `parent`.
+QLabel* place(const QString& content, const Look& look, QWidget* parent, const QRect& frame,
               Qt::Alignment alignment = Qt::AlignLeft) {
+    QLabel* label = text(content, look.font.pixelSize(), look.colour);
     label->setParent(parent);
-    label->setFont(font);
+    label->setFont(look.font);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setGeometry(frame);
     return label;
@@ -204,31 +211,30 @@ void InstallerWindow::addMenu() {
 
 void InstallerWindow::addHeader(QWidget* surface, const std::string& version) {
     auto* tile = new InstallerCard(QRect(28, 48, 48, 48), true, surface);
-    place(text(qt(texts::kMonogram), 20, accent()), tile, QRect(0, 11, 48, 28),
-          system(20, QFont::Bold), Qt::AlignHCenter);
-    place(text(qt(texts::kEyebrow), 10, muted()), surface, QRect(92, 40, 380, 16),
-          system(10, QFont::Medium));
-    place(text(qt(texts::kTitleFirst), 30, white()), surface, QRect(90, 60, 150, 39),
-          system(30, QFont::Bold));
-    place(text(qt(texts::kTitleSecond), 30, accent()), surface, QRect(229, 60, 120, 39),
-          system(30, QFont::Bold));
+    place(qt(texts::kMonogram), {system(20, QFont::Bold), accent()}, tile, QRect(0, 11, 48, 28),
+          Qt::AlignHCenter);
+    place(qt(texts::kEyebrow), {system(10, QFont::Medium), muted()}, surface,
+          QRect(92, 40, 380, 16));
+    place(qt(texts::kTitleFirst), {system(30, QFont::Bold), white()}, surface,
+          QRect(90, 60, 150, 39));
+    place(qt(texts::kTitleSecond), {system(30, QFont::Bold), accent()}, surface,
+          QRect(229, 60, 120, 39));
     auto* chip = new InstallerCard(QRect(510, 57, 162, 29), false, surface);
-    place(text(QString::fromStdString(version) + qt(texts::kVersionSuffix), 10, accent()), chip,
-          QRect(0, 7, 162, 16), InstallerStyle::monospacedFont(10, QFont::Medium),
+    place(QString::fromStdString(version) + qt(texts::kVersionSuffix),
+          {InstallerStyle::monospacedFont(10, QFont::Medium), accent()}, chip, QRect(0, 7, 162, 16),
           Qt::AlignHCenter);
     new Rule(QRect(kMargin, 112, kLayoutSize.width() - 2 * kMargin, 1), surface);
 }
 
 void InstallerWindow::addRequirements(QWidget* surface) {
     auto* card = new InstallerCard(QRect(28, 132, 644, 66), false, surface);
-    place(text(qt(texts::kRequirementsHeading), 9, muted()), card, QRect(16, 12, 245, 14),
-          system(9, QFont::DemiBold));
-    place(text(qt(texts::kRequirements), 13, white()), card, QRect(16, 32, 360, 20),
-          system(13, QFont::Medium));
-    place(text(qt(texts::kScopeHeading), 9, muted()), card, QRect(391, 12, 237, 14),
-          system(9, QFont::DemiBold));
-    place(text(qt(texts::kScope), 12, muted()), card, QRect(391, 32, 237, 20),
-          system(12, QFont::Normal));
+    place(qt(texts::kRequirementsHeading), {system(9, QFont::DemiBold), muted()}, card,
+          QRect(16, 12, 245, 14));
+    place(qt(texts::kRequirements), {system(13, QFont::Medium), white()}, card,
+          QRect(16, 32, 360, 20));
+    place(qt(texts::kScopeHeading), {system(9, QFont::DemiBold), muted()}, card,
+          QRect(391, 12, 237, 14));
+    place(qt(texts::kScope), {system(12, QFont::Normal), muted()}, card, QRect(391, 32, 237, 20));
 }
 
 // The steps heading, then one card per step, two to a line.
@@ -236,18 +242,16 @@ void InstallerWindow::addSteps(QWidget* surface) {
     int count = static_cast<int>(std::size(texts::kSteps));
     QString heading = qt(texts::kStepsHeadingStart) + ' ' + QString::number(count) + ' ' +
                       qt(texts::kStepsHeadingEnd);
-    place(text(heading, 17, white()), surface, QRect(28, 216, 420, 25),
-          system(17, QFont::DemiBold));
+    place(heading, {system(17, QFont::DemiBold), white()}, surface, QRect(28, 216, 420, 25));
     for (int i = 0; i < count; ++i) {
         const texts::Step& step = texts::kSteps[i];
         QRect frame(i % 2 == 0 ? 28 : 360, 252 + 82 * (i / 2), 312, 72);
         auto* card = new InstallerCard(frame, false, surface);
-        place(text(qt(step.number), 12, accent()), card, QRect(14, 14, 27, 20),
-              system(12, QFont::DemiBold));
-        place(text(qt(step.title), 13, white()), card, QRect(52, 11, 246, 22),
-              system(13, QFont::DemiBold));
-        place(text(qt(step.description), 11, muted()), card, QRect(52, 34, 246, 33),
-              system(11, QFont::Normal));
+        place(qt(step.number), {system(12, QFont::DemiBold), accent()}, card,
+              QRect(14, 14, 27, 20));
+        place(qt(step.title), {system(13, QFont::DemiBold), white()}, card, QRect(52, 11, 246, 22));
+        place(qt(step.description), {system(11, QFont::Normal), muted()}, card,
+              QRect(52, 34, 246, 33));
     }
 }
 
@@ -292,10 +296,10 @@ void InstallerWindow::addButtons(QWidget* foot) {
 // The rule above the support line and the contact line get their frames from `arrange`.
 void InstallerWindow::addSupport(QWidget* foot) {
     footRule_ = new Rule(QRect(), foot);
-    place(text(qt(texts::kSupportHeading), 10, muted()), foot, QRect(kMargin, 158, 155, 17),
-          system(10, QFont::DemiBold));
-    contact_ = place(text(qt(texts::kSupportContact), 12, muted()), foot, QRect(),
-                     system(12, QFont::Medium), Qt::AlignRight);
+    place(qt(texts::kSupportHeading), {system(10, QFont::DemiBold), muted()}, foot,
+          QRect(kMargin, 158, 155, 17));
+    contact_ = place(qt(texts::kSupportContact), {system(12, QFont::Medium), muted()}, foot,
+                     QRect(), Qt::AlignRight);
 }
 
 // A shown window changes its hint in place through its platform window; changing the

@@ -5,20 +5,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "installer/engine/photoshop_name.h"
 #include "platform/app_bundle.h"
 #include "platform/package_walk.h"
 
 namespace installer::app {
 namespace {
-
-// "photoshop" is ASCII, and no other character lower-cases into an ASCII letter of it, so
-// lower-casing ASCII letters alone finds it in any letter case.
-bool namesPhotoshop(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    });
-    return text.find("photoshop") != std::string::npos;
-}
 
 bool isApplication(std::string_view name) {
     return name.size() > 4 && name.substr(name.size() - 4) == ".app";

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <system_error>
 
 #include "installer/app/photoshop.h"
@@ -21,19 +22,19 @@ namespace {
 constexpr std::size_t kStatusCharacters = 240;
 
 bool isFolder(const std::string& path) {
-    try {
-        return S_ISDIR(platform::statNoFollow(path).st_mode);
-    } catch (const std::system_error&) {
-        return false;
-    }
+    std::optional<struct stat> attributes = platform::attributesIfPresent(path);
+    return attributes && S_ISDIR(attributes->st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
-    try {
-        return S_ISREG(platform::statNoFollow(path).st_mode);
-    } catch (const std::system_error&) {
-        return false;
-    }
+    std::optional<struct stat> attributes = platform::attributesIfPresent(path);
+    return attributes && S_ISREG(attributes->st_mode);
+}
+
+// The text with every byte that is not part of UTF-8 as a replacement character.
+std::string asUtf8(std::string_view text) {
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(bytes).toStdString();
 }
 
 }  // namespace
@@ -71,7 +72,14 @@ std::optional<std::string> openGuide(const Seams& seams) {
     std::optional<std::string> resources = seams.resources();
     if (!resources) return texts::kResourcesMissing;
     std::string guide = platform::joinPath(*resources, texts::kGuideFile);
-    if (!isRegularFile(guide)) return texts::kGuideMissing + guide;
+    bool present = false;
+    try {
+        present = isRegularFile(guide);
+    } catch (const std::system_error&) {
+        // A guide whose attributes cannot be read cannot be opened either: it is reported as
+        // missing, and no error escapes the guide button's action.
+    }
+    if (!present) return texts::kGuideMissing + guide;
     if (!seams.openFile(guide)) return texts::kGuideOpenInBrowser + guide;
     return std::nullopt;
 }
@@ -85,9 +93,18 @@ std::string alertText(const InstallResult& result) {
 std::string statusOfFailure(std::string_view description) {
     std::optional<std::string> cut = platform::firstCharacters(description, kStatusCharacters);
     if (cut) return *cut;
-    QByteArray bytes(description.data(), static_cast<qsizetype>(description.size()));
-    std::string valid = QString::fromUtf8(bytes).toStdString();
+    std::string valid = asUtf8(description);
     return platform::firstCharacters(valid, kStatusCharacters).value_or(valid);
+}
+
+std::string currentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return asUtf8(error.what());
+    } catch (...) {
+        return texts::kUnknownFailure;
+    }
 }
 
 }  // namespace installer::app

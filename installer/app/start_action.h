@@ -74,4 +74,10 @@ std::string alertText(const InstallResult& result);
 // characters (bytes that are not UTF-8 are shown as replacement characters).
 std::string statusOfFailure(std::string_view description);
 
+// The description of the exception being handled, for the window and the unattended mode
+// alike: its what() with bytes that are not UTF-8 as replacement characters, or
+// texts::kUnknownFailure for an exception that is not a std::exception. Only for use inside a
+// catch block.
+std::string currentFailure();
+
 }  // namespace installer::app

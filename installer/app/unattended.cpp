@@ -1,6 +1,5 @@
 #include "installer/app/unattended.h"
 
-#include <exception>
 #include <string>
 
 #include "installer/app/texts.h"
@@ -29,8 +28,8 @@ int runUnattended(const Seams& seams) {
         printLine(texts::kAlertTitle);
         printLine(alertText(result));
         return 0;
-    } catch (const std::exception& error) {
-        return refuse(error.what());
+    } catch (...) {
+        return refuse(currentFailure());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <system_error>
 
 #include "installer/engine/install_failure.h"
@@ -13,11 +14,9 @@
 namespace installer {
 namespace {
 
-void refuseUnlessRealFolder(const std::string& location) {
-    struct stat followed {};
-    struct stat itself = platform::statNoFollow(location);
-    if (::stat(location.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode) ||
-        !S_ISDIR(itself.st_mode)) {
+// `followed` holds the attributes of what the location leads to.
+void refuseUnlessRealFolder(const std::string& location, const struct stat& followed) {
+    if (!S_ISDIR(followed.st_mode) || !S_ISDIR(platform::statNoFollow(location).st_mode)) {
         reject(messages::kUnsafeFolder);
     }
 }
@@ -35,9 +34,10 @@ void createOrAcceptOther(const std::string& location, const CreateFolder& create
 }
 
 void examine(const std::string& location, const CreateFolder& create) {
-    struct stat followed {};
-    if (::stat(location.c_str(), &followed) != 0) return createOrAcceptOther(location, create);
-    refuseUnlessRealFolder(location);
+    std::optional<struct stat> followed =
+        platform::attributesIfPresent(location, platform::Links::followed);
+    if (!followed) return createOrAcceptOther(location, create);
+    refuseUnlessRealFolder(location, *followed);
 }
 
 }  // namespace

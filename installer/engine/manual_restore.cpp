@@ -1,6 +1,6 @@
 #include "installer/engine/manual_restore.h"
 
-#include <fcntl.h>
+#include <optional>
 
 #include "installer/engine/messages.h"
 #include "platform/files.h"
@@ -9,9 +9,8 @@ namespace installer {
 namespace {
 
 bool holdsSomething(const std::string& folder) {
-    platform::Descriptor opened(
-        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return opened && !platform::entryNames(opened.get(), folder).empty();
+    std::optional<platform::FolderListing> listing = platform::FolderListing::open(folder);
+    return listing && listing->next() != nullptr;
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* separator) {

@@ -1,7 +1,5 @@
 #include "installer/engine/recovery.h"
 
-#include <fcntl.h>
-
 #include <exception>
 #include <string_view>
 
@@ -9,7 +7,6 @@
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/transaction.h"
-#include "platform/system_errors.h"
 
 namespace installer {
 namespace {
@@ -96,10 +93,7 @@ void Recovery::putBackInterruptedInstall(const Progress& progress) const {
 }
 
 void Recovery::removeLeftoverStaging() const {
-    platform::Descriptor folder(
-        ::open(at_.extensions.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) platform::throwErrno(at_.extensions);
-    for (const std::string& name : platform::entryNames(folder.get(), at_.extensions)) {
+    for (const std::string& name : platform::entryNames(at_.extensions)) {
         if (!isStagingName(name)) continue;
         try {
             operations_.remove(platform::joinPath(at_.extensions, name));

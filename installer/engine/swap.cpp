@@ -3,8 +3,6 @@
 // installation back.
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <exception>
 
@@ -12,6 +10,7 @@
 #include "installer/engine/install_failure.h"
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/photoshop_name.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
 #include "platform/files.h"
@@ -24,14 +23,7 @@ namespace {
 
 // Something is there, following links: a dangling link reads as nothing.
 bool exists(const std::string& path) {
-    struct stat attributes {};
-    return ::stat(path.c_str(), &attributes) == 0;
-}
-
-bool namesPhotoshop(std::string executable) {
-    std::transform(executable.begin(), executable.end(), executable.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return executable.find("photoshop") != std::string::npos;
+    return platform::attributesIfPresent(path, platform::Links::followed).has_value();
 }
 
 }  // namespace

@@ -15,23 +15,15 @@
 #include "platform/codesign/signature_format.h"
 #include "platform/crypto_library.h"
 #include "platform/files.h"
+#include "platform/openssl_owned.h"
 
 namespace platform::codesign {
 namespace {
 
 constexpr unsigned kKnownFlags = kCheckAllArchitectures | kStrictValidate;
 
-struct Free {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-    void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
-    void operator()(STACK_OF(X509) * certificates) const {
-        sk_X509_pop_free(certificates, X509_free);
-    }
-    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
-    void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
-};
 template <typename T>
-using Owned = std::unique_ptr<T, Free>;
+using Owned = OpenSslOwned<T>;
 
 // The file at `path`, opened without following a final link, when it is a regular file.
 std::optional<Descriptor> openRegular(const std::string& path) {
@@ -60,11 +52,11 @@ Owned<CMS_ContentInfo> parseDer(std::string_view der) {
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
     Owned<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &cursor, long(der.size())));
     if (!cms) return nullptr;
-    unsigned char* encoded = nullptr;
-    int length = i2d_CMS_ContentInfo(cms.get(), &encoded);
+    unsigned char* encoding = nullptr;
+    int length = i2d_CMS_ContentInfo(cms.get(), &encoding);
+    Owned<unsigned char> encoded(encoding);
     bool same = length >= 0 && std::size_t(length) == der.size() &&
-                std::memcmp(encoded, der.data(), der.size()) == 0;
-    OPENSSL_free(encoded);
+                std::memcmp(encoded.get(), der.data(), der.size()) == 0;
     return same ? std::move(cms) : nullptr;
 }
 

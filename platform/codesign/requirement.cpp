@@ -240,12 +240,11 @@ bool subjectOUIs(X509* certificate, const std::string& value) {
     if (found < 0 || X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, found) >= 0) {
         return false;
     }
-    unsigned char* utf8 = nullptr;
+    unsigned char* text = nullptr;
     int length =
-        ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, found)));
-    bool equal = length >= 0 && std::string_view(reinterpret_cast<char*>(utf8), length) == value;
-    OPENSSL_free(utf8);
-    return equal;
+        ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, found)));
+    OpenSslOwned<unsigned char> utf8(text);
+    return length >= 0 && std::string_view(reinterpret_cast<char*>(utf8.get()), length) == value;
 }
 
 bool hasExtension(X509* certificate, const std::string& oid) {

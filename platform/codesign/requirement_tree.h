@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "platform/codesign/codesign.h"
+#include "platform/openssl_owned.h"
 
 namespace platform::codesign {
 
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using OwnedX509 = std::unique_ptr<X509, X509Free>;
+using OwnedX509 = OpenSslOwned<X509>;
 
 // The certificates a requirement's slots refer to: 0 is the signer's certificate, then each
 // issuer in turn. `anchored` is true only when this chain verified to the built-in anchor.

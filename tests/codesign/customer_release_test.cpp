@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "release/release_fixture.h"
+#include "support/release_fixture.h"
 #include "signing_states.h"
 #include "support/codesign_fixture.h"
 

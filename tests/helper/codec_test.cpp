@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "fixture.h"
+#include "support/helper_fixture.h"
 #include "helper/base64url.h"
 #include "helper/build.h"
 #include "helper/public_key.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "support/helper_fixture.h"
 #include "helper/build.h"
 #include "helper/helper.h"
 #include "helper/public_key.h"

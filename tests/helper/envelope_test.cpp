@@ -4,7 +4,7 @@
 #include <cctype>
 #include <functional>
 
-#include "fixture.h"
+#include "support/helper_fixture.h"
 #include "helper/build.h"
 #include "helper/helper.h"
 #include "helper/public_key.h"

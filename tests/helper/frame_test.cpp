@@ -1,19 +1,18 @@
 // The real helper binary, installed in a temporary home folder.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
-#include "fixture.h"
-#include "installed_release.h"
+#include "support/helper_fixture.h"
+#include "support/installed_release.h"
 
 namespace helpertest {
 namespace {
@@ -133,15 +132,26 @@ TEST_F(FrameTest, AnswersBusyAfterFiveSecondsWhileAnotherRunHoldsTheLock) {
     EXPECT_EQ(answer(verifyRequest(release_.envelope())), release_.successLine());
 }
 
+// Waits, at most ten seconds, until the file `watch` watches is opened; false when it was not.
+bool awaitOpening(int watch) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) != 1) return false;
+    alignas(inotify_event) char events[4096];
+    return ::read(watch, events, sizeof events) > 0;
+}
+
 // While the helper waits for the lock its executable is removed: the path the system reports
-// for it then names no file.
+// for it then names no file. The helper opens the lock file before it waits for the lock.
 TEST_F(FrameTest, AnswersExecutableIdentityUnavailableWhenItsFileIsGone) {
     answer("{}");
-    int held = ::open(lockFile().c_str(), O_RDWR | O_CLOEXEC);
+    int held = ::open(lockFile().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, lockFile().c_str(), IN_OPEN), 0);
     std::string line;
     std::thread asking([&] { line = answer(verifyRequest(release_.envelope())); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(awaitOpening(watch)) << "the helper never opened its lock file";
+    ::close(watch);
     fs::remove(release_.helperPath());
     ::close(held);
     asking.join();
@@ -151,25 +161,9 @@ TEST_F(FrameTest, AnswersExecutableIdentityUnavailableWhenItsFileIsGone) {
 // The panel closed its end of standard output before the answer: the write fails, and the
 // helper still ends with status 0 rather than being killed by SIGPIPE.
 TEST_F(FrameTest, ExitsWithStatusZeroWhenNobodyReadsTheAnswer) {
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    ::close(output[0]);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        int input = ::open("/dev/null", O_RDONLY);
-        ::dup2(input, 0);
-        ::dup2(output[1], 1);
-        ::setenv("HOME", release_.home().c_str(), 1);
-        ::execl(release_.helperPath().c_str(), "velmora-helper", nullptr);
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    testsupport::Invocation call = release_.call("{}");
+    call.output = testsupport::StandardOutput::kReaderGone;
+    EXPECT_EQ(testsupport::run(call).status, 0);
 }
 
 // A message that cannot be written as JSON (a file name that is not UTF-8) still gives a

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "fixture.h"
-#include "installed_release.h"
+#include "support/helper_fixture.h"
+#include "support/installed_release.h"
 
 namespace helpertest {
 namespace {

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "release/release_fixture.h"
 #include "support/codesign_fixture.h"
+#include "support/release_fixture.h"
 #include "support/support.h"
-#include "tools/zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace {
 

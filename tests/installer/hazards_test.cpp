@@ -114,13 +114,11 @@ TEST(Hazards, EachEndsSoundly) {
          anotherRunMakesEachFolderFirst, [](const Sandbox&) { return ""; },
          [](const Sandbox&, const Tree&) {}},
     };
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
+    const releasetest::Release& release = *upgrade.release;
     for (const Hazard& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        if (c.earlier) sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade, c.earlier);
         Tree before = snapshot(sandbox.extensions());
         ScriptedOperations scripted;
         InstallOperations operations = scripted.operations();
@@ -139,13 +137,13 @@ TEST(Hazards, EachEndsSoundly) {
         // Whatever was left, the next ordinary run with the bundle's own files installs the
         // release.
         sandbox.pinned.reset();
-        sandbox.pack(*release);
+        sandbox.pack(release);
         fs::copy_file(VELMORA_VERIFY, sandbox.resources() + "/velmora-release-verify",
                       fs::copy_options::overwrite_existing);
         fs::copy_file(VELMORA_CODESIGN_TOOL, sandbox.helpers() + "/codesign",
                       fs::copy_options::overwrite_existing);
         EXPECT_NO_THROW(sandbox.install());
-        EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release->root()));
+        EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release.root()));
     }
 }
 

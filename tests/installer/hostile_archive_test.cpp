@@ -11,7 +11,7 @@
 #include "install_fixture.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
-#include "tools/zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace installtest {
 namespace {
@@ -63,26 +63,14 @@ TEST(HostileArchive, NothingIsWrittenOutsideTheStagingFolder) {
                             {"extension/sub/file", kFile, "x"}});
          }},
         {"a damaged central directory",
-         [](const Sandbox& s, const std::string& zip) {
-             s.pack(*makeRelease("1.1.7"));
-             damageCentralDirectory(zip);
-         }},
+         [](const Sandbox&, const std::string& zip) { damageCentralDirectory(zip); }},
     };
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade);  // its packed release replaced by the hostile archive
         c.make(sandbox, sandbox.resources() + "/payload.zip");
-        Tree before = snapshot(sandbox.extensions());
-        try {
-            sandbox.install();
-            ADD_FAILURE() << "installed";
-        } catch (const installer::InstallFailure& failure) {
-            EXPECT_THAT(std::string(failure.what()),
-                        testing::StartsWith(installer::messages::kCheckFailed));
-        }
-        EXPECT_EQ(snapshot(sandbox.extensions()), before);
+        EXPECT_THAT(expectRefused(sandbox), testing::StartsWith(installer::messages::kCheckFailed));
         EXPECT_TRUE(fs::is_empty(sandbox.outside()));
         EXPECT_TRUE(sandbox.lockIsFree());
     }

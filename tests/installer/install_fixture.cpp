@@ -1,5 +1,6 @@
 #include "install_fixture.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
 #include "platform/file_lock.h"
@@ -58,6 +60,11 @@ Sandbox::Sandbox() : home_(dir_ / "home"), resources_(dir_ / "resources") {
     fs::create_directories(helpers());
     fs::copy_file(VELMORA_DITTO, helpers() + "/ditto");
     fs::copy_file(VELMORA_CODESIGN_TOOL, helpers() + "/codesign");
+}
+
+Sandbox::Sandbox(const UpgradeReleases& upgrade, bool withEarlier) : Sandbox() {
+    pack(*upgrade.release);
+    if (withEarlier) installEarlier(*upgrade.earlier);
 }
 
 std::string Sandbox::extensions() const {
@@ -161,6 +168,19 @@ installer::InstallOperations ScriptedOperations::operations() {
         step({0, "sync", path, ""}, [&] { sync(path); });
     };
     return real;
+}
+
+std::string expectRefused(Sandbox& sandbox, const installer::InstallOperations& operations) {
+    Tree before = snapshot(sandbox.extensions());
+    std::string message;
+    try {
+        sandbox.install(operations);
+        ADD_FAILURE() << "installed";
+    } catch (const installer::InstallFailure& failure) {
+        message = failure.what();
+    }
+    EXPECT_EQ(snapshot(sandbox.extensions()), before) << "the extensions folder changed";
+    return message;
 }
 
 bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "installer/engine/installer.h"
-#include "release/release_fixture.h"
 #include "support/codesign_fixture.h"
+#include "support/release_fixture.h"
 #include "support/support.h"
 
 namespace installtest {
@@ -27,9 +27,18 @@ std::unique_ptr<releasetest::Release> makeRelease(const std::string& version);
 using Tree = std::map<std::string, std::string>;
 Tree snapshot(const std::string& root);
 
+// The releases of an upgrade, made once for a table of cases: 1.1.7 over an installed 1.1.6.
+struct UpgradeReleases {
+    std::unique_ptr<releasetest::Release> release = makeRelease("1.1.7");
+    std::unique_ptr<releasetest::Release> earlier = makeRelease("1.1.6");
+};
+
 class Sandbox {
   public:
     Sandbox();
+    // With the upgrade's new release packed and, unless `withEarlier` is false, its earlier
+    // release installed.
+    explicit Sandbox(const UpgradeReleases& upgrade, bool withEarlier = true);
 
     const std::string& home() const { return home_; }
     const std::string& resources() const { return resources_; }
@@ -67,6 +76,11 @@ class Sandbox {
     testsupport::TempDir dir_;
     std::string home_, resources_;
 };
+
+// Runs an install with `operations` that must end in an InstallFailure and leave the
+// extensions folder as it was; returns the failure's message.
+std::string expectRefused(Sandbox& sandbox, const installer::InstallOperations& operations =
+                                                installer::InstallOperations::real());
 
 // The verifier's report line for an intact release of `version`.
 std::string reportOf(const std::string& version);

@@ -178,24 +178,14 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              return nullptr;
          }},
     };
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade);
         InstallOperations operations = InstallOperations::real();
         std::shared_ptr<void> held = c.prepare(sandbox, operations);
-        Tree before = snapshot(sandbox.extensions());
-        try {
-            sandbox.install(operations);
-            ADD_FAILURE() << "installed";
-        } catch (const installer::InstallFailure& failure) {
-            EXPECT_THAT(std::string(failure.what()), c.message);
-        }
+        EXPECT_THAT(expectRefused(sandbox, operations), c.message);
         held.reset();
-        EXPECT_EQ(snapshot(sandbox.extensions()), before);
         EXPECT_EQ(sandbox.progress, std::vector<std::string>(kAllProgress.begin(),
                                                              kAllProgress.begin() + c.progress));
         EXPECT_TRUE(sandbox.lockIsFree());
@@ -381,21 +371,15 @@ TEST(Install, VerifierReportsMustMatchThisInstaller) {
         {"installed: version a number", good, R"({"ok":true,"version":117})",
          messages::kInstalledUnverified},
     };
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
     for (const Reports& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade);
         useStandInVerifier(sandbox, c.staged, c.installed);
-        Tree before = snapshot(sandbox.extensions());
-        try {
-            sandbox.install();
-            EXPECT_FALSE(c.message) << "installed";
-        } catch (const installer::InstallFailure& failure) {
-            EXPECT_EQ(failure.what(), c.message.value_or("(installed)"));
-            EXPECT_EQ(snapshot(sandbox.extensions()), before);
+        if (c.message) {
+            EXPECT_EQ(expectRefused(sandbox), *c.message);
+        } else {
+            EXPECT_NO_THROW(sandbox.install());
         }
         EXPECT_EQ(sandbox.stagingFolders(), 0);
         EXPECT_TRUE(sandbox.lockIsFree());

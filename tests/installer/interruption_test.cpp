@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "install_fixture.h"
 #include "installer/engine/messages.h"
@@ -16,14 +19,15 @@ namespace fs = std::filesystem;
 
 struct Scenario {
     const char* name;
+    const char* id;          // the name in the cases' names
     std::string earlier;     // the version installed before, none when empty
     bool verificationFails;  // the final check fails, so the install rolls back
 };
 
 const Scenario kScenarios[] = {
-    {"an upgrade", "1.1.6", false},
-    {"a first installation", "", false},
-    {"an upgrade that rolls back", "1.1.6", true},
+    {"an upgrade", "upgrade", "1.1.6", false},
+    {"a first installation", "firstInstallation", "", false},
+    {"an upgrade that rolls back", "upgradeRolledBack", "1.1.6", true},
 };
 
 class Interruption : public testing::Test {
@@ -122,34 +126,56 @@ class Interruption : public testing::Test {
     std::unique_ptr<releasetest::Release> release_, earlier_;
 };
 
-TEST_F(Interruption, TheNextRunInstallsWhereverTheInstallDied) {
-    for (const Scenario& scenario : kScenarios) {
-        int calls = callsOf(scenario);
-        ASSERT_GE(calls, 8) << scenario.name;
-        for (int k = 1; k <= calls; ++k) {
-            SCOPED_TRACE(std::string(scenario.name) + ", died after call " + std::to_string(k));
-            auto sandbox = prepare(scenario);
-            ASSERT_TRUE(installDyingAfter(*sandbox, scenario, k));
-            expectNothingLost(*sandbox, scenario);
+// The death points are shared out among cases that ctest runs apart: of `parts` parts, part p
+// takes calls p + 1, p + 1 + parts, and so on. Dying twice costs more, so its share is smaller.
+constexpr int kParts = 3;
+constexpr int kPartsDyingTwice = 6;
 
-            bool interrupted = fs::exists(journal(*sandbox));
-            sandbox->progress.clear();
-            EXPECT_NO_THROW(sandbox->install());
-            expectInstalledOnce(*sandbox, scenario);
-            EXPECT_EQ(!sandbox->progress.empty() &&
-                          sandbox->progress.front() == installer::messages::kRecovering,
-                      interrupted);
-        }
+std::string partName(int part, int parts) {
+    return "part" + std::to_string(part + 1) + "of" + std::to_string(parts);
+}
+
+class DyingOnce : public Interruption, public testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(DyingOnce, TheNextRunInstallsWhereverTheInstallDied) {
+    const auto [index, part] = GetParam();
+    const Scenario& scenario = kScenarios[index];
+    int calls = callsOf(scenario);
+    ASSERT_GE(calls, 8) << scenario.name;
+    for (int k = part + 1; k <= calls; k += kParts) {
+        SCOPED_TRACE(std::string(scenario.name) + ", died after call " + std::to_string(k));
+        auto sandbox = prepare(scenario);
+        ASSERT_TRUE(installDyingAfter(*sandbox, scenario, k));
+        expectNothingLost(*sandbox, scenario);
+
+        bool interrupted = fs::exists(journal(*sandbox));
+        sandbox->progress.clear();
+        EXPECT_NO_THROW(sandbox->install());
+        expectInstalledOnce(*sandbox, scenario);
+        EXPECT_EQ(!sandbox->progress.empty() &&
+                      sandbox->progress.front() == installer::messages::kRecovering,
+                  interrupted);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Scenarios, DyingOnce,
+                         testing::Combine(testing::Range(0,
+                                                         static_cast<int>(std::size(kScenarios))),
+                                          testing::Range(0, kParts)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(kScenarios[std::get<0>(info.param)].id) + "_" +
+                                    partName(std::get<1>(info.param), kParts);
+                         });
+
+class DyingTwice : public Interruption, public testing::WithParamInterface<int> {};
+
 // Dying while the next run puts an interrupted upgrade back: the run after it finishes the
 // work, from whichever point.
-TEST_F(Interruption, PuttingBackSurvivesDyingToo) {
+TEST_P(DyingTwice, PuttingBackSurvivesDyingToo) {
     const Scenario& upgrade = kScenarios[0];
     int calls = callsOf(upgrade);
     int interrupted = 0;
-    for (int k = 1; k <= calls; ++k) {
+    for (int k = GetParam() + 1; k <= calls; k += kPartsDyingTwice) {
         auto probe = prepare(upgrade);
         ASSERT_TRUE(installDyingAfter(*probe, upgrade, k));
         if (!fs::exists(journal(*probe))) continue;  // nothing to put back after this one
@@ -168,8 +194,15 @@ TEST_F(Interruption, PuttingBackSurvivesDyingToo) {
             if (putBack) break;
         }
     }
-    EXPECT_GE(interrupted, 6);  // from the journal's rename to its removal
+    // The journal lies from its rename to its removal: at least six calls in a row, so at
+    // least one in every part.
+    EXPECT_GE(interrupted, 6 / kPartsDyingTwice);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstDeaths, DyingTwice, testing::Range(0, kPartsDyingTwice),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return partName(info.param, kPartsDyingTwice);
+                         });
 
 }  // namespace
 }  // namespace installtest

@@ -100,13 +100,10 @@ TEST(Recovery, RefusesToTouchWhatIsNotWhereTheJournalSays) {
                     messages::kJournalUnreadableEnd;
          }},
     };
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
     for (const Stranded& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade);
         ASSERT_TRUE(installDyingAfter(sandbox, {}, [&](const Call& call) {
             return call.verb == "move" && call.from == sandbox.installedPanel();
         }));
@@ -117,12 +114,7 @@ TEST(Recovery, RefusesToTouchWhatIsNotWhereTheJournalSays) {
 
         for (int run = 0; run < 2; ++run) {  // and again: the refusal stands
             sandbox.progress.clear();
-            try {
-                sandbox.install();
-                ADD_FAILURE() << "installed";
-            } catch (const installer::InstallFailure& failure) {
-                EXPECT_EQ(failure.what(), c.message(sandbox, backup));
-            }
+            EXPECT_EQ(expectRefused(sandbox), c.message(sandbox, backup));
             EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kRecovering});
             EXPECT_EQ(snapshot(sandbox.extensions()), extensions);
             EXPECT_EQ(snapshot(sandbox.support()), support);

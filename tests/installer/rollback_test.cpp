@@ -81,13 +81,10 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
           "remove panel", "restore panel", "restore manifest", "remove staging"},
          true},
     };
-    auto release = makeRelease("1.1.7");
-    auto earlier = makeRelease("1.1.6");
+    UpgradeReleases upgrade;
     for (const Rollback& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        sandbox.pack(*release);
-        sandbox.installEarlier(*earlier);
+        Sandbox sandbox(upgrade);
         Tree before = snapshot(sandbox.extensions());
         ScriptedOperations scripted;
         scripted.fails = [&](const Call& call) {

@@ -1,9 +1,13 @@
 #include "app_harness.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QtTest/QtTest>
+
 #include <filesystem>
 
 #include "bundle_fixture.h"
+#include "installer/app/unattended.h"
 #include "installer/engine/install_failure.h"
 
 namespace testsupport {
@@ -22,6 +26,7 @@ installer::app::EngineCall ScriptedEngine::call() {
             changed_.wait(lock, [this] { return released_; });
         }
         if (failure) throw installer::InstallFailure(*failure);
+        if (failsStrangely) throw 17;
         return result;
     };
 }
@@ -81,6 +86,51 @@ installer::app::App& AppHarness::launch() {
     app_->launch();
     if (!QTest::qWaitForWindowActive(app_->window())) qFatal("the window did not become active");
     return *app_;
+}
+
+namespace {
+
+// Descriptor `target` goes to a fresh file until the object ends; then its text is read.
+class Diverted {
+  public:
+    Diverted(int target, const std::string& file)
+        : target_(target), saved_(::dup(target)), file_(file) {
+        int opened =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::dup2(opened, target);
+        ::close(opened);
+    }
+    ~Diverted() { restore(); }
+    Diverted(const Diverted&) = delete;
+    Diverted& operator=(const Diverted&) = delete;
+
+    std::string text() {
+        restore();
+        return readFile(file_);
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, target_);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    int target_, saved_;
+    std::string file_;
+};
+
+}  // namespace
+
+Outcome AppHarness::runUnattended() {
+    Diverted out(1, top_ / "unattended.out");
+    Diverted err(2, top_ / "unattended.err");
+    Outcome outcome;
+    outcome.status = installer::app::runUnattended(seams());
+    outcome.out = out.text();
+    outcome.err = err.text();
+    return outcome;
 }
 
 }  // namespace testsupport

@@ -22,6 +22,7 @@ class ScriptedEngine {
     std::vector<std::string> progress;
     bool holdAtEnd = false;
     std::optional<std::string> failure;  // raised as an InstallFailure
+    bool failsStrangely = false;         // raises an exception that is not a std::exception
     installer::InstallResult result{std::nullopt, "/installed/VelmoraPanel"};
 
     installer::app::EngineCall call();
@@ -53,6 +54,9 @@ class AppHarness {
 
     // Makes the controller, launches it and waits until its window is active.
     installer::app::App& launch();
+    // Runs the unattended mode on the same surroundings; its standard output and error are
+    // captured.
+    Outcome runUnattended();
     installer::app::App& app() { return *app_; }
     std::string resources() const { return top_ / "Velmora Installer.app/Contents/Resources"; }
 

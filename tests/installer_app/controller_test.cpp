@@ -25,8 +25,14 @@ enum class Situation {
     kInstalling,
     kInstalled,
     kFailed,
+    kFailedNotUtf8,
+    kFailedStrangely,
     kNoResources,
 };
+
+// A failure whose description holds a byte that is not UTF-8.
+const std::string kNotUtf8 = "Không đọc được tệp \xFF.";
+const QString kNotUtf8Shown = QStringLiteral("Không đọc được tệp \uFFFD.");
 
 // 300 letters, each "a" with a combining acute accent: 600 code points.
 std::string longFailure() {
@@ -78,6 +84,16 @@ void reach(AppHarness& harness, Situation situation) {
             pressStart(app);
             QTRY_VERIFY(app.button()->isEnabled());
             return;
+        case Situation::kFailedNotUtf8:
+            harness.engine.failure = kNotUtf8;
+            pressStart(app);
+            QTRY_VERIFY(app.button()->isEnabled());
+            return;
+        case Situation::kFailedStrangely:
+            harness.engine.failsStrangely = true;
+            pressStart(app);
+            QTRY_VERIFY(app.button()->isEnabled());
+            return;
         case Situation::kNoResources:
             harness.resourcesPresent = false;
             pressStart(app);
@@ -115,30 +131,46 @@ void ControllerTest::states_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("cut");  // the status line shows only the start of the status
     QTest::addColumn<int>("engineCalls");
+    // For a failure, what the unattended mode writes on standard error in the same
+    // surroundings; empty where it is not compared.
+    QTest::addColumn<QString>("unattended");
 
     const QString running =
         QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
-    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0;
-    QTest::newRow("refused: Photoshop running")
-        << Situation::kPhotoshopRunning << true << kInstall << true << running << false << 0;
+    const QString noResources =
+        QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.");
+    const QString unknown =
+        QStringLiteral("Cài đặt gặp lỗi không xác định. Hãy thử lại hoặc liên hệ Velmora.");
+    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0
+                           << QString();
+    QTest::newRow("refused: Photoshop running") << Situation::kPhotoshopRunning << true << kInstall
+                                                << true << running << false << 0 << QString();
     QTest::newRow("refused: Photoshop running, known by its name")
-        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0;
+        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0
+        << QString();
     QTest::newRow("refused: no Photoshop 2026")
         << Situation::kNoPhotoshop << false << kInstall << true
         << QStringLiteral(
                "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
                "hoặc liên hệ Velmora.")
-        << false << 0;
+        << false << 0 << QString();
     QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
-                                << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1;
+                                << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1
+                                << QString();
     QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
-                               << QStringLiteral("Cài đặt thành công.") << false << 1;
+                               << QStringLiteral("Cài đặt thành công.") << false << 1 << QString();
     QTest::newRow("failed, the description cut to 240 characters")
-        << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1;
+        << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1
+        << firstLetters(300);
+    QTest::newRow("failed, the description not UTF-8")
+        << Situation::kFailedNotUtf8 << true << kInstall << true << kNotUtf8Shown << false << 1
+        << kNotUtf8Shown;
+    QTest::newRow("failed with an exception that is not a std::exception")
+        << Situation::kFailedStrangely << true << kInstall << true << unknown << false << 1
+        << unknown;
     QTest::newRow("failed: no resources folder")
-        << Situation::kNoResources << true << kInstall << true
-        << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.")
-        << false << 0;
+        << Situation::kNoResources << true << kInstall << true << noResources << false << 0
+        << noResources;
 }
 
 // In each state: the button, the close button, the status line (its whole text, and whether
@@ -152,6 +184,7 @@ void ControllerTest::states() {
     QFETCH(QString, status);
     QFETCH(bool, cut);
     QFETCH(int, engineCalls);
+    QFETCH(QString, unattended);
 
     AppHarness harness(photoshopInstalled);
     App& app = harness.launch();
@@ -181,6 +214,13 @@ void ControllerTest::states() {
         harness.engine.release();
         QTRY_VERIFY(app.button()->isEnabled());
         QCOMPARE(app.window()->closeButtonEnabled(), true);
+    }
+
+    if (!unattended.isEmpty()) {
+        testsupport::Outcome outcome = harness.runUnattended();
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(QByteArray::fromStdString(outcome.out), QByteArray());
+        QCOMPARE(QByteArray::fromStdString(outcome.err), (unattended + u'\n').toUtf8());
     }
 }
 

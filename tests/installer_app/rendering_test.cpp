@@ -1,11 +1,10 @@
 // The installer window as drawn: pixel colours where the layout fixes them, the bundle's
-// fonts, which must cover every Vietnamese text, and pictures of the window in its four
-// states. The test runs with a fontconfig configuration that lists no folder, so that the
-// only fonts are those loaded from the bundle.
+// fonts, which must cover every Vietnamese text, and the window in its four states against
+// the pictures of docs/screenshots. The test runs with a fontconfig configuration that lists no
+// folder, so that the only fonts are those loaded from the bundle.
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QMessageBox>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QtTest/QtTest>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "installer/app/installer_style.h"
 #include "installer/app/texts.h"
 #include "label_lines.h"
+#include "window_pictures.h"
 
 using installer::app::App;
 using installer::app::InstallerButton;
@@ -89,13 +89,6 @@ QImage grab(App& app) {
     return app.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QString picturesFolder() {
-    QString chosen = qEnvironmentVariable("VELMORA_SCREENSHOTS");
-    QString folder = chosen.isEmpty() ? QStringLiteral(VELMORA_PICTURES) : chosen;
-    QDir().mkpath(folder);
-    return folder;
-}
-
 void hover(QWidget* widget) {
     QTest::mouseMove(widget, widget->rect().center());
 }
@@ -141,7 +134,7 @@ class RenderingTest : public QObject {
     void fontsCoverEveryText();
     void statusLineShowsWholeLines_data();
     void statusLineShowsWholeLines();
-    void pictures();
+    void picturesMatchTheScreenshots();
 };
 
 // The gradient's ends, the two rules (1 pixel high, 28 pixels in from each side), a plain and
@@ -150,7 +143,6 @@ void RenderingTest::surfaceAndCards() {
     AppHarness harness;
     App& app = harness.launch();
     QImage image = grab(app);
-    QVERIFY(image.save(picturesFolder() + "/installer-window.png"));
     QCOMPARE(image.size(), QSize(700, 620));
 
     const QColor& rule = InstallerStyle::rule();
@@ -404,54 +396,38 @@ void RenderingTest::statusLineShowsWholeLines() {
              QStringList());
 }
 
-// installer-ready.png, installer-installing.png, installer-installed.png (with the alert
-// drawn where it stands over the window) and installer-failed.png.
-void RenderingTest::pictures() {
-    QString folder = picturesFolder();
-    {
-        AppHarness harness;
-        QVERIFY(grab(harness.launch()).save(folder + "/installer-ready.png"));
+// The window in its four states against the pictures of docs/screenshots, pixel by pixel
+// within the tolerance: the whole layout, which no probe covers. A picture that differs is
+// written to the build's screenshots folder to look at; scripts/screenshots remakes the
+// pictures after an intended change.
+void RenderingTest::picturesMatchTheScreenshots() {
+    QStringList differing;
+    for (const testsupport::WindowPicture& picture : testsupport::windowPictures()) {
+        QImage expected(QStringLiteral(VELMORA_SCREENSHOTS) + "/" + picture.name);
+        QVERIFY2(!expected.isNull(), qPrintable(picture.name));
+        QStringList wrong;
+        if (expected.size() != picture.image.size()) {
+            wrong << QStringLiteral("size");
+        } else {
+            expected = expected.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    if (!near(picture.image.pixelColor(x, y), expected.pixelColor(x, y))) {
+                        wrong << QStringLiteral("(%1, %2)").arg(x).arg(y);
+                    }
+                }
+            }
+        }
+        if (wrong.isEmpty()) continue;
+        QString actual = QStringLiteral(VELMORA_PICTURES) + "/" + picture.name;
+        QDir().mkpath(QStringLiteral(VELMORA_PICTURES));
+        picture.image.save(actual);
+        differing << QStringLiteral("%1: %2 pixels differ, first at %3; drawn now: %4")
+                         .arg(picture.name)
+                         .arg(wrong.size())
+                         .arg(wrong.front(), actual);
     }
-    {
-        AppHarness harness;
-        harness.engine.progress = {"Đang kiểm tra bộ cài…", "Đang chuẩn bị Velmora Panel…"};
-        harness.engine.holdAtEnd = true;
-        App& app = harness.launch();
-        QTest::keyClick(app.window(), Qt::Key_Return);
-        harness.engine.waitUntilHeld();
-        QTRY_COMPARE(app.status()->text(), QStringLiteral("Đang chuẩn bị Velmora Panel…"));
-        QVERIFY(grab(app).save(folder + "/installer-installing.png"));
-    }
-    {
-        AppHarness harness;
-        harness.engine.result.backup = "/backup";
-        App& app = harness.launch();
-        QTest::keyClick(app.window(), Qt::Key_Return);
-        QTRY_VERIFY(app.finished());
-        auto* alert = app.window()->findChild<QMessageBox*>();
-        QVERIFY(alert);
-        QTRY_VERIFY(alert->isVisible());
-        QPixmap picture = app.window()->grab();
-        QPainter painter(&picture);
-        QPoint at = alert->mapToGlobal(QPoint(0, 0)) - app.window()->mapToGlobal(QPoint(0, 0));
-        QPixmap box = alert->grab();
-        painter.drawPixmap(at, box);
-        painter.setPen(InstallerStyle::line());  // the edge a window manager would draw
-        painter.drawRect(QRect(at, box.size()).adjusted(0, 0, -1, -1));
-        painter.end();
-        QVERIFY(picture.save(folder + "/installer-installed.png"));
-    }
-    {
-        AppHarness harness;
-        harness.engine.progress = {"Đang kiểm tra bộ cài…"};
-        harness.engine.failure = "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.";
-        App& app = harness.launch();
-        QTest::keyClick(app.window(), Qt::Key_Return);
-        QTRY_COMPARE(
-            app.status()->text(),
-            QStringLiteral("Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora."));
-        QVERIFY(grab(app).save(folder + "/installer-failed.png"));
-    }
+    if (!differing.isEmpty()) QFAIL(qPrintable(differing.join('\n')));
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 // the process list's owner filter and the names it gives, and file stamps.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,37 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
     removeTree(dir / "top-link");
     EXPECT_TRUE(fs::exists(dir / "outside/kept"));
     EXPECT_THROW(removeTree(dir / "missing"), std::system_error);
+}
+
+// The removal runs in a child left with two descriptors besides the standard three: one
+// held per level runs out at the third level of the chain. The empty folder that cannot be
+// searched is removed without being entered.
+TEST(RemoveTree, RemovesAChainDeeperThanTheDescriptorLimit) {
+    testsupport::TempDir dir;
+    std::string tree = dir / "tree";
+    fs::create_directory(tree);
+    testsupport::makeFolderChain(tree, 300, "file");
+    fs::create_directory(tree + "/d/d/unsearchable");
+    fs::permissions(tree + "/d/d/unsearchable", fs::perms::owner_read);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close_range(3, ~0U, 0);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 5;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        try {
+            removeTree(tree);
+        } catch (const std::system_error&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
 }
 
 // Under umask 0222 a new lock file is still exactly 0600, and one left 0400 by an earlier run

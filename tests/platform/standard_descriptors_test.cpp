@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "helper/fixture.h"
-#include "helper/installed_release.h"
+#include "support/helper_fixture.h"
+#include "support/installed_release.h"
 #include "platform/standard_streams.h"
-#include "release/release_fixture.h"
+#include "support/release_fixture.h"
 #include "support/support.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "release_fixture.h"
+#include "support/release_fixture.h"
 
 namespace releasetest {
 namespace {

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace testsupport {
 
@@ -89,9 +92,19 @@ void redirectOutput(StandardOutput output, int pipeEnd) {
     }
 }
 
+// Every signal at its default action and none blocked, whatever the test process set (the
+// runner itself ignores SIGPIPE, and a test's threads may block signals).
+void defaultSignals() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void execChild(const Invocation& invocation, int in[2], int out[2], int err[2]) {
-    // As a shell starts a program: the runner ignores SIGPIPE, the child must not inherit that.
-    ::signal(SIGPIPE, SIG_DFL);
+    defaultSignals();
     ::dup2(in[0], 0);
     redirectOutput(invocation.output, out[1]);
     ::dup2(err[1], 2);
@@ -115,16 +128,32 @@ void redirectOutput(StandardOutput output, int pipeEnd) {
     ::_exit(127);
 }
 
-// Feeds the input and drains both outputs without letting either pipe fill up.
-void exchange(const std::string& input, int in, int out, int err, Outcome& outcome) {
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline`, at least 0.
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Feeds the input and drains both outputs without letting either pipe fill up, until both
+// outputs end or the deadline passes; false when it passed.
+bool exchange(const std::string& input, int in, int out, int err, Outcome& outcome,
+              Clock::time_point deadline) {
     std::size_t written = 0;
     pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
     if (input.empty()) {
         ::close(in);
         fds[2].fd = -1;
     }
+    bool inTime = true;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (::poll(fds, 3, -1) < 0 && errno != EINTR) break;
+        int ready = ::poll(fds, 3, millisecondsUntil(deadline));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready == 0) {
+            inTime = false;
+            break;
+        }
         char buffer[65536];
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -145,7 +174,30 @@ void exchange(const std::string& input, int in, int out, int err, Outcome& outco
             }
         }
     }
-    if (fds[2].fd >= 0) ::close(in);
+    for (const pollfd& open : fds) {
+        if (open.fd >= 0) ::close(open.fd);
+    }
+    return inTime;
+}
+
+// Waits for the child until the deadline; false when it is still running then.
+bool reaped(pid_t child, Clock::time_point deadline, int& status, rusage& usage) {
+    for (;;) {
+        pid_t ended = ::wait4(child, &status, WNOHANG, &usage);
+        if (ended == child) return true;
+        if (ended < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "wait4");
+        }
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string commandLine(const Invocation& invocation) {
+    std::string line;
+    for (const std::string& argument : invocation.argv)
+        line += (line.empty() ? "" : " ") + argument;
+    return line;
 }
 
 }  // namespace
@@ -155,23 +207,32 @@ Outcome run(const Invocation& invocation) {
     pipeOrThrow(in);
     pipeOrThrow(out);
     pipeOrThrow(err);
+    if (invocation.output != StandardOutput::kCaptured) {
+        // The child's output does not come here; with kReaderGone its pipe has no reader
+        // from the start.
+        ::close(out[0]);
+        out[0] = -1;
+    }
+    // Input written to a child that has closed its end fails with EPIPE here rather than
+    // ending the test.
     ::signal(SIGPIPE, SIG_IGN);
+    auto deadline = Clock::now() + std::chrono::seconds(invocation.timeLimitSeconds);
     pid_t child = ::fork();
     if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
     if (child == 0) execChild(invocation, in, out, err);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    if (invocation.output != StandardOutput::kCaptured) {
-        // The child's output does not come here; with kReaderGone its pipe now has no reader.
-        ::close(out[0]);
-        out[0] = -1;
-    }
     Outcome outcome;
-    exchange(invocation.input, in[1], out[0], err[0], outcome);
+    bool inTime = exchange(invocation.input, in[1], out[0], err[0], outcome, deadline);
     int status = 0;
     rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    if (!inTime || !reaped(child, deadline, status, usage)) {
+        ::kill(child, SIGKILL);
+        while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        throw std::runtime_error(commandLine(invocation) + " did not end within " +
+                                 std::to_string(invocation.timeLimitSeconds) + " s and was killed");
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.peakKilobytes = usage.ru_maxrss;

@@ -60,6 +60,7 @@ struct Invocation {
     std::string cwd;                         // working folder of the child; empty: inherit
     int openFileLimit = 0;                   // RLIMIT_NOFILE of the child; 0: inherited
     StandardOutput output = StandardOutput::kCaptured;
+    int timeLimitSeconds = 120;  // the child is killed, and run throws, when it lasts longer
 };
 
 struct Outcome {
@@ -69,7 +70,9 @@ struct Outcome {
     long peakKilobytes = 0;  // the child's largest resident set
 };
 
-// Runs the program with SIGPIPE at its default action, as a shell starts it.
+// Runs the program as a shell starts it: every signal at its default action and none
+// blocked. A program still running after its time limit is killed, and std::runtime_error
+// names it.
 Outcome run(const Invocation& invocation);
 
 // `call` run as the unprivileged user `user` (by default 65534, "nobody"), to whom the folder

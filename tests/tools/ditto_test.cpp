@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "support/support.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "support/support.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "platform/codesign/signature_format.h"
 #include "platform/files.h"
+#include "platform/openssl_owned.h"
 #include "platform/system_errors.h"
 
 namespace codesign_tool {
@@ -19,17 +20,8 @@ namespace {
 
 constexpr std::size_t kPemLimit = 1 << 20;
 
-struct Free {
-    void operator()(BIO* bio) const { BIO_free(bio); }
-    void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-    void operator()(X509* certificate) const { X509_free(certificate); }
-    void operator()(STACK_OF(X509) * certificates) const {
-        sk_X509_pop_free(certificates, X509_free);
-    }
-};
 template <typename T>
-using Owned = std::unique_ptr<T, Free>;
+using Owned = platform::OpenSslOwned<T>;
 
 Owned<BIO> pemSource(const std::string& path) {
     std::string text = platform::readFileUpTo(path, kPemLimit, false);
@@ -69,17 +61,16 @@ std::string cmsSignature(std::string_view content, X509* signer, EVP_PKEY* key,
     constexpr unsigned kFlags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOATTR;
     Owned<CMS_ContentInfo> cms(CMS_sign(nullptr, nullptr, issuers, nullptr, kFlags));
     Owned<BIO> data(BIO_new_mem_buf(content.data(), int(content.size())));
-    unsigned char* der = nullptr;
+    unsigned char* encoding = nullptr;
     int length = -1;
     if (cms && data && CMS_add1_signer(cms.get(), signer, key, EVP_sha256(), kFlags) &&
         CMS_final(cms.get(), data.get(), nullptr, kFlags) == 1) {
-        length = i2d_CMS_ContentInfo(cms.get(), &der);
+        length = i2d_CMS_ContentInfo(cms.get(), &encoding);
     }
+    Owned<unsigned char> der(encoding);
     ERR_clear_error();
     if (length <= 0) throw ToolError("the signature could not be made");
-    std::string signature(reinterpret_cast<char*>(der), std::size_t(length));
-    OPENSSL_free(der);
-    return signature;
+    return std::string(reinterpret_cast<char*>(der.get()), std::size_t(length));
 }
 
 // The content an earlier signature covered, or the whole file when it carries none.

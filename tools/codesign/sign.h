@@ -1,14 +1,12 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "tools/common/tool_error.h"
 
 namespace codesign_tool {
 
-// A usage mistake or unusable input; reported as one line, exit status 1.
-struct ToolError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using tools::ToolError;
 
 // PEM files to sign with: a private key, and the signer's certificate followed by its issuers.
 struct Identity {

@@ -105,13 +105,37 @@ std::uint64_t declaredEntryCount(const ArchiveFile& archive) {
     throw Failure(archive.path + ": no end of central directory record");
 }
 
-// Makes the destination the current folder: every entry is then named relative to it, and
-// libarchive's checks for "..", absolute names and symbolic links apply from there.
-void enterDestination(const std::string& path) {
-    platform::Descriptor folder(
-        ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder || ::fchdir(folder.get()) != 0) platform::throwErrno(path);
-}
+// libarchive's disk writer makes every entry relative to the working folder, and has no
+// way to take a folder's descriptor instead (3.6), so the extraction enters the destination:
+// entries are then named relative to it, and the checks for "..", absolute names and
+// symbolic links apply from there. The working folder and the umask the extraction sets are
+// put back when it ends, however it ends, so the caller's process is left as it was.
+class InDestination {
+  public:
+    explicit InDestination(const std::string& path)
+        : previous_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        if (!previous_) platform::throwErrno("the working folder");
+        platform::Descriptor folder(
+            ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder || ::fchdir(folder.get()) != 0) platform::throwErrno(path);
+        // Entries keep the archive's permission bits whatever the umask; the umask only
+        // shapes the folders made on the way, which must stay writable for their owner until
+        // their contents are in (under umask 0222 they would not be).
+        mask_ = ::umask(077);
+    }
+    ~InDestination() {
+        ::umask(mask_);
+        // The folder it was entered from is open, so returning to it cannot fail for want of
+        // a path; should it fail anyway, there is no better folder to stay in.
+        static_cast<void>(::fchdir(previous_.get()));
+    }
+    InDestination(const InDestination&) = delete;
+    InDestination& operator=(const InDestination&) = delete;
+
+  private:
+    platform::Descriptor previous_;
+    mode_t mask_ = 0;
+};
 
 Reader openReader(const ArchiveFile& archive) {
     Reader reader(archive_read_new(), &archive_read_free);
@@ -162,13 +186,9 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
 }  // namespace
 
 void extractZip(const std::string& archivePath, const std::string& destination) {
-    // Entries keep the archive's permission bits whatever the umask; the umask only shapes
-    // the folders made on the way, which must stay writable for their owner until their
-    // contents are in (under umask 0222 they would not be).
-    ::umask(077);
     ArchiveFile archive = openArchive(archivePath);
     std::uint64_t declared = declaredEntryCount(archive);
-    enterDestination(destination);
+    InDestination inDestination(destination);
     Reader reader = openReader(archive);
     Writer writer = openWriter(destination);
     std::uint64_t extracted = 0;

@@ -4,19 +4,17 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/common/tool_error.h"
+
 namespace velmora_release {
 
-// A usage mistake or unusable input; reported as one line, exit status 1.
-struct ToolError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using tools::ToolError;
 
 class Options {
-public:
+  public:
     // `valued` names take one value, `flags` none; anything else is refused.
     Options(const std::vector<std::string>& arguments, const std::set<std::string>& valued,
             const std::set<std::string>& flags);
@@ -25,7 +23,7 @@ public:
     std::optional<std::string> optional(const std::string& name) const;
     bool flag(const std::string& name) const { return flags_.contains(name); }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     std::set<std::string> flags_;
 };

@@ -12,6 +12,7 @@
 #include "platform/base64.h"
 #include "platform/crypto_library.h"
 #include "platform/json.h"
+#include "platform/openssl_owned.h"
 #include "platform/sha256.h"
 
 namespace velmora_release {
@@ -19,15 +20,15 @@ namespace {
 
 constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
 
-using PrivateKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using PrivateKey = platform::OpenSslOwned<EVP_PKEY>;
 
 // Reads the private key; its text never reaches an error message or the output.
 PrivateKey loadPrivateKey(const std::string& path) {
     std::string pem = readWholeFile(path);
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
-                                                  &BIO_free);
-    PrivateKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    std::fill(pem.begin(), pem.end(), '\0');
+    platform::OpenSslOwned<BIO> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
+    PrivateKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    // A plain fill of memory about to be freed may be left out by the compiler.
+    OPENSSL_cleanse(pem.data(), pem.size());
     ERR_clear_error();
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
         throw ToolError(path + ": not an RSA private key in PEM form");
@@ -36,17 +37,15 @@ PrivateKey loadPrivateKey(const std::string& path) {
 }
 
 std::string keyIdOf(EVP_PKEY* key) {
-    unsigned char* der = nullptr;
-    int length = i2d_PUBKEY(key, &der);
+    unsigned char* encoding = nullptr;
+    int length = i2d_PUBKEY(key, &encoding);
+    platform::OpenSslOwned<unsigned char> der(encoding);
     if (length <= 0) throw ToolError("cannot encode the public key");
-    std::string id = platform::hexLower(platform::sha256({der, static_cast<std::size_t>(length)}));
-    OPENSSL_free(der);
-    return id;
+    return platform::hexLower(platform::sha256({der.get(), static_cast<std::size_t>(length)}));
 }
 
 std::vector<std::uint8_t> signSha256(EVP_PKEY* key, const std::string& message) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                     &EVP_MD_CTX_free);
+    platform::OpenSslOwned<EVP_MD_CTX> context(EVP_MD_CTX_new());
     EVP_PKEY_CTX* keyContext = nullptr;
     std::size_t length = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "fixture.h"
+#include "helper_fixture.h"
 
 namespace helpertest {
 

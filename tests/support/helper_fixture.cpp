@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "helper_fixture.h"
 
 #include <stdexcept>
 

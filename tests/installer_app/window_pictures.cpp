@@ -1,0 +1,88 @@
+#include "window_pictures.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QtTest/QtTest>
+#include <stdexcept>
+
+#include "app_harness.h"
+#include "installer/app/installer_style.h"
+
+namespace testsupport {
+namespace {
+
+using installer::app::App;
+
+void await(const std::function<bool()>& reached, const char* state) {
+    if (!QTest::qWaitFor(reached, 5000)) {
+        throw std::runtime_error(std::string("the window never showed ") + state);
+    }
+}
+
+QImage grab(App& app) {
+    return app.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ready() {
+    AppHarness harness;
+    return grab(harness.launch());
+}
+
+QImage installing() {
+    AppHarness harness;
+    harness.engine.progress = {"Đang kiểm tra bộ cài…", "Đang chuẩn bị Velmora Panel…"};
+    harness.engine.holdAtEnd = true;
+    App& app = harness.launch();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    harness.engine.waitUntilHeld();
+    await([&] { return app.status()->text() == QStringLiteral("Đang chuẩn bị Velmora Panel…"); },
+          "the second progress text");
+    return grab(app);
+}
+
+QImage installed() {
+    AppHarness harness;
+    harness.engine.result.backup = "/backup";
+    App& app = harness.launch();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    await([&] { return app.finished(); }, "the end of the installation");
+    QMessageBox* alert = nullptr;
+    await(
+        [&] {
+            alert = app.window()->findChild<QMessageBox*>();
+            return alert && alert->isVisible();
+        },
+        "the success alert");
+    QPixmap picture = app.window()->grab();
+    QPainter painter(&picture);
+    QPoint at = alert->mapToGlobal(QPoint(0, 0)) - app.window()->mapToGlobal(QPoint(0, 0));
+    QPixmap box = alert->grab();
+    painter.drawPixmap(at, box);
+    painter.setPen(installer::app::InstallerStyle::line());  // the edge a window manager draws
+    painter.drawRect(QRect(at, box.size()).adjusted(0, 0, -1, -1));
+    painter.end();
+    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage failed() {
+    const QString message =
+        QStringLiteral("Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.");
+    AppHarness harness;
+    harness.engine.progress = {"Đang kiểm tra bộ cài…"};
+    harness.engine.failure = message.toStdString();
+    App& app = harness.launch();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    await([&] { return app.status()->text() == message; }, "the failure");
+    return grab(app);
+}
+
+}  // namespace
+
+std::vector<WindowPicture> windowPictures() {
+    return {{QStringLiteral("installer-ready.png"), ready()},
+            {QStringLiteral("installer-installing.png"), installing()},
+            {QStringLiteral("installer-installed.png"), installed()},
+            {QStringLiteral("installer-failed.png"), failed()}};
+}
+
+}  // namespace testsupport
