@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_stack.h"
 #include "platform/system_errors.h"
 #include "platform/unicode.h"
 
@@ -237,87 +238,53 @@ std::string equivalentPath(const std::string& base, const std::string& relative)
 
 namespace {
 
-int openFolderAt(int parent, const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Depth-first walk with an explicit stack. Only the current folder is held open: a subfolder
-// is entered by openat without following links, and the walk climbs back through "..", whose
-// identity is checked against the folder it left, so that a folder moved meanwhile cannot
-// lead the walk elsewhere.
-class Walker {
+// The walk on a folder stack: the entries of a folder are visited as it is listed, right after
+// it is entered, and its subfolders are the names queued to be entered in turn.
+class Walker final : FolderStack::Steps {
   public:
-    Walker(const std::function<void(const WalkEntry&)>& visit, std::string base)
-        : visit_(visit), path_(std::move(base)) {}
+    Walker(const std::function<void(const WalkEntry&)>& visit, const std::string& base)
+        : visit_(visit),
+          stack_(base, {.activity = "walk"}),
+          relativeStart_(base.empty() || base.back() == '/' ? base.size() : base.size() + 1) {}
 
     void walk(Descriptor baseFolder) {
-        current_ = std::move(baseFolder);
-        enter();
-        while (!frames_.empty()) {
-            Frame& top = frames_.back();
-            if (top.subfolders.empty()) {
-                frames_.pop_back();
-                if (!frames_.empty()) climb();
-                continue;
-            }
-            std::string name = std::move(top.subfolders.back());
-            top.subfolders.pop_back();
-            descend(name);
-        }
+        stack_.start(std::move(baseFolder));
+        stack_.queue(list());
+        stack_.run(*this);
     }
 
   private:
-    struct Frame {
-        dev_t device;
-        ino_t inode;
-        std::size_t pathLength;
-        std::size_t relativeLength;
-        std::vector<std::string> subfolders;  // listed, not yet entered; last one first
-    };
-
-    // Pushes the frame of the current folder and visits its entries.
-    void enter() {
-        struct stat attributes = attributesOf(current_, path_);
-        frames_.push_back(
-            {attributes.st_dev, attributes.st_ino, path_.size(), relative_.size(), {}});
-        list();
-        std::reverse(frames_.back().subfolders.begin(), frames_.back().subfolders.end());
+    void take(const std::string& subfolder) override {
+        stack_.descend(subfolder);
+        stack_.queue(list());
     }
 
-    void list() {
-        Descriptor copy(::fcntl(current_.get(), F_DUPFD_CLOEXEC, 0));
-        if (!copy) throwErrno(path_);
-        FolderListing listing(std::move(copy), path_);
-        while (const dirent* entry = listing.next()) visitEntry(entry->d_name, entry->d_type);
+    // Visits the entries of the current folder; its subfolders, in listing order.
+    std::vector<std::string> list() {
+        Descriptor copy(::fcntl(stack_.current(), F_DUPFD_CLOEXEC, 0));
+        if (!copy) throwErrno(stack_.path());
+        FolderListing listing(std::move(copy), stack_.path());
+        std::vector<std::string> subfolders;
+        while (const dirent* entry = listing.next()) {
+            if (visitEntry(entry->d_name, entry->d_type)) subfolders.emplace_back(entry->d_name);
+        }
+        return subfolders;
     }
 
-    void visitEntry(std::string_view name, unsigned char type) {
-        const Frame& folder = frames_.back();
-        moveTo(folder, name);
+    // Whether the entry visited is a folder.
+    bool visitEntry(std::string_view name, unsigned char type) {
+        stack_.moveTo(name);
+        relative_.assign(stack_.path(), relativeStart_);
         if (type == DT_UNKNOWN) type = typeOf(name);
-        visit_(WalkEntry{path_, relative_, type == DT_LNK, type == DT_REG, type == DT_DIR});
-        if (type == DT_DIR) frames_.back().subfolders.emplace_back(name);
-    }
-
-    // Sets the current path to `name` inside the folder of `frame`.
-    void moveTo(const Frame& frame, std::string_view name) {
-        path_.resize(frame.pathLength);
-        relative_.resize(frame.relativeLength);
-        if (path_.empty() || path_.back() != '/') path_ += '/';
-        path_ += name;
-        if (!relative_.empty()) relative_ += '/';
-        relative_ += name;
+        visit_(WalkEntry{stack_.path(), relative_, type == DT_LNK, type == DT_REG, type == DT_DIR});
+        return type == DT_DIR;
     }
 
     unsigned char typeOf(std::string_view name) {
         struct stat attributes {};
-        if (::fstatat(current_.get(), std::string(name).c_str(), &attributes,
+        if (::fstatat(stack_.current(), std::string(name).c_str(), &attributes,
                       AT_SYMLINK_NOFOLLOW) != 0) {
-            throwErrno(path_);
+            throwErrno(stack_.path());
         }
         if (S_ISLNK(attributes.st_mode)) return DT_LNK;
         if (S_ISREG(attributes.st_mode)) return DT_REG;
@@ -325,32 +292,10 @@ class Walker {
         return DT_UNKNOWN;
     }
 
-    void descend(const std::string& name) {
-        moveTo(frames_.back(), name);
-        Descriptor child(openFolderAt(current_.get(), name.c_str(), O_NOFOLLOW));
-        if (!child) throwErrno(path_);
-        current_ = std::move(child);
-        enter();
-    }
-
-    void climb() {
-        const Frame& parent = frames_.back();
-        path_.resize(parent.pathLength);
-        relative_.resize(parent.relativeLength);
-        Descriptor folder(openFolderAt(current_.get(), "..", 0));
-        if (!folder) throwErrno(path_);
-        struct stat attributes = attributesOf(folder, path_);
-        if (attributes.st_dev != parent.device || attributes.st_ino != parent.inode) {
-            throwError(ESTALE, path_ + ": folder moved during the walk");
-        }
-        current_ = std::move(folder);
-    }
-
     const std::function<void(const WalkEntry&)>& visit_;
-    std::string path_;
+    FolderStack stack_;
+    std::size_t relativeStart_;  // where the path relative to the base begins
     std::string relative_;
-    Descriptor current_;
-    std::vector<Frame> frames_;
 };
 
 }  // namespace

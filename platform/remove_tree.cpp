@@ -4,127 +4,70 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folder_stack.h"
 #include "platform/system_errors.h"
 
 namespace platform {
 namespace {
 
-int openFolderAt(int parent, const std::string& name) {
-    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The names in the folder, last one first; the folder's descriptor is closed afterwards.
+// The names in the folder, in listing order; the folder's descriptor is closed afterwards.
 std::vector<std::string> namesOf(Descriptor folder, const std::string& path) {
     FolderListing listing(std::move(folder), path);
     std::vector<std::string> names;
     while (const dirent* entry = listing.next()) names.emplace_back(entry->d_name);
-    std::reverse(names.begin(), names.end());
     return names;
 }
 
-// Empties a folder depth first with an explicit stack, holding at most two descriptors
-// whatever the depth: the current folder, and briefly a subfolder being listed or entered,
-// or the parent being climbed back to. Entries are removed in listing order; a subfolder is
-// listed when its turn comes, removed at once when empty (it need not be searchable then),
-// otherwise entered and removed once emptied. The removal climbs back through "..", whose
-// identity is checked against the folder it left, so that a folder moved meanwhile cannot
-// lead it elsewhere.
-class Remover {
+// Empties a folder on a folder stack, whose names are all the entries of each folder: they
+// are removed in listing order. A subfolder is listed when its turn comes, removed at once
+// when empty (it need not be searchable then), otherwise entered and removed once emptied,
+// back in its parent.
+class Remover final : FolderStack::Steps {
   public:
-    explicit Remover(std::string path) : path_(std::move(path)) {}
+    explicit Remover(std::string path)
+        : stack_(std::move(path), {.activity = "removal", .climbFailsAtFolderLeft = true}) {}
 
     void empty(Descriptor folder) {
-        std::vector<std::string> names = entryNames(folder.get(), path_);
-        std::reverse(names.begin(), names.end());
-        enter(std::move(folder), std::move(names));
-        while (!frames_.empty()) {
-            Frame& top = frames_.back();
-            if (top.names.empty()) {
-                frames_.pop_back();
-                if (!frames_.empty()) climb();
-                continue;
-            }
-            std::string name = std::move(top.names.back());
-            top.names.pop_back();
-            removeEntry(name);
-        }
+        std::vector<std::string> names = entryNames(folder.get(), stack_.path());
+        stack_.start(std::move(folder));
+        stack_.queue(std::move(names));
+        stack_.run(*this);
     }
 
   private:
-    struct Frame {
-        dev_t device;
-        ino_t inode;
-        std::size_t pathLength;
-        std::vector<std::string> names;  // listed, not yet removed; last one first
-        std::string entered;             // the subfolder being emptied, while it is
-    };
-
-    void enter(Descriptor folder, std::vector<std::string> names) {
-        struct stat attributes = attributesOf(folder, path_);
-        current_ = std::move(folder);
-        frames_.push_back(
-            {attributes.st_dev, attributes.st_ino, path_.size(), std::move(names), {}});
-    }
-
-    void removeEntry(const std::string& name) {
-        path_ = joinPath(path_.substr(0, frames_.back().pathLength), name);
+    void take(const std::string& name) override {
         struct stat attributes {};
-        if (::fstatat(current_.get(), name.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) != 0) {
-            throwErrno(path_);
+        if (::fstatat(stack_.current(), name.c_str(), &attributes, AT_SYMLINK_NOFOLLOW) != 0) {
+            throwErrno(stack_.path());
         }
         if (S_ISDIR(attributes.st_mode)) return removeFolder(name);
-        if (::unlinkat(current_.get(), name.c_str(), 0) != 0) throwErrno(path_);
+        if (::unlinkat(stack_.current(), name.c_str(), 0) != 0) throwErrno(stack_.path());
     }
 
-    // The subfolder is opened again to be entered; the names listed must be of that folder.
+    // Listing the subfolder and entering it take a descriptor each, one after the other; the
+    // folder entered must be the one listed.
     void removeFolder(const std::string& name) {
-        Descriptor listed = openChild(name);
-        struct stat identity = attributesOf(listed, path_);
-        std::vector<std::string> names = namesOf(std::move(listed), path_);
-        if (names.empty()) {
-            if (::unlinkat(current_.get(), name.c_str(), AT_REMOVEDIR) != 0) throwErrno(path_);
-            return;
-        }
-        Descriptor child = openChild(name);
-        struct stat attributes = attributesOf(child, path_);
-        if (attributes.st_dev != identity.st_dev || attributes.st_ino != identity.st_ino) {
-            throwError(ESTALE, path_ + ": folder moved during the removal");
-        }
-        frames_.back().entered = name;
-        enter(std::move(child), std::move(names));
+        Descriptor listed = stack_.openSubfolder(name);
+        struct stat identity = attributesOf(listed, stack_.path());
+        std::vector<std::string> names = namesOf(std::move(listed), stack_.path());
+        if (names.empty()) return removeEmpty(name);
+        stack_.descend(name, ItemIdentity{identity.st_dev, identity.st_ino});
+        stack_.queue(std::move(names));
     }
 
-    Descriptor openChild(const std::string& name) {
-        Descriptor child(openFolderAt(current_.get(), name));
-        if (!child) throwErrno(path_);
-        return child;
-    }
+    void left(const std::string& subfolder) override { removeEmpty(subfolder); }
 
-    // Back in the parent, removes the subfolder just emptied.
-    void climb() {
-        const Frame& parent = frames_.back();
-        path_.resize(parent.pathLength);
-        std::string child = joinPath(path_, parent.entered);
-        Descriptor folder(::openat(current_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder) throwErrno(child);
-        struct stat attributes = attributesOf(folder, path_);
-        if (attributes.st_dev != parent.device || attributes.st_ino != parent.inode) {
-            throwError(ESTALE, path_ + ": folder moved during the removal");
-        }
-        current_ = std::move(folder);
-        if (::unlinkat(current_.get(), parent.entered.c_str(), AT_REMOVEDIR) != 0) {
-            throwErrno(child);
+    // Removes the empty subfolder `name` of the current folder; path() is its path.
+    void removeEmpty(const std::string& name) {
+        if (::unlinkat(stack_.current(), name.c_str(), AT_REMOVEDIR) != 0) {
+            throwErrno(stack_.path());
         }
     }
 
-    std::string path_;
-    Descriptor current_;
-    std::vector<Frame> frames_;
+    FolderStack stack_;
 };
 
 }  // namespace
