@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,15 +39,17 @@ bool platformWithoutDisplayNamed() {
     std::string names = value ? value : "";
     // Qt takes the names in any case; the locale is still "C" here.
     std::ranges::transform(names, names.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (auto entry : std::views::split(std::string_view(names), ';')) {
-        std::string_view name(entry.begin(), entry.end());
-        name = name.substr(0, name.find(':'));
+    std::string_view rest = names;
+    for (;;) {
+        std::string_view entry = rest.substr(0, rest.find(';'));
+        std::string_view name = entry.substr(0, entry.find(':'));
         if (std::ranges::find(kPlatformsWithoutDisplay, name) !=
             std::end(kPlatformsWithoutDisplay)) {
             return true;
         }
+        if (entry.size() == rest.size()) return false;
+        rest.remove_prefix(entry.size() + 1);
     }
-    return false;
 }
 
 // Whether Qt has anything to show a window on. Without it Qt would end the program with

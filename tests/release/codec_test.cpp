@@ -80,7 +80,7 @@ TEST(DerItem, RefusesDamagedItems) {
     };
     for (const auto& [bytes, message] : cases) {
         std::size_t position = 0;
-        EXPECT_EQ(rejection([&] { derItem(bytes, position); }), message);
+        EXPECT_EQ(rejection([&, &bytes = bytes] { derItem(bytes, position); }), message);
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(PublicKeyTest, RefusesDamagedStructures) {
         {{0x30, 0x04, 0x30, 0x00, 0x03, 0x00}, "Invalid RSA SPKI"},
     };
     for (const auto& [bytes, message] : cases) {
-        EXPECT_EQ(rejection([&] { publicKey(bytes); }), message) << bytes.size();
+        EXPECT_EQ(rejection([&bytes = bytes] { publicKey(bytes); }), message) << bytes.size();
     }
 }
 

@@ -11,11 +11,13 @@ namespace testsupport {
 // True in the build of `scripts/test --sanitize`. AddressSanitizer reserves terabytes of
 // address space for its shadow memory and keeps freed blocks in quarantine, so a limit on a
 // child's memory or a bound on its peak measures the sanitizer there, not the program.
-inline constexpr bool kAddressSanitizer =
-#ifdef __SANITIZE_ADDRESS__
-    true;
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
-    false;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
