@@ -13,7 +13,7 @@ namespace platform {
 using Digest = std::array<std::uint8_t, 32>;
 
 class Sha256 {
-public:
+  public:
     Sha256();
     ~Sha256();
     Sha256(const Sha256&) = delete;
@@ -23,7 +23,7 @@ public:
     void update(std::string_view bytes);
     Digest finish();
 
-private:
+  private:
     struct Context;
     std::unique_ptr<Context> context_;
 };

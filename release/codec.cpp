@@ -41,8 +41,8 @@ platform::RsaPublicKey publicKey(std::span<const std::uint8_t> spki) {
     std::size_t inner = 0;
     DerItem algorithm = derItem(outer.contents, inner);
     DerItem key = derItem(outer.contents, inner);
-    if (algorithm.tag != 0x30 || key.tag != 0x03 || key.contents.empty() ||
-        key.contents[0] != 0 || inner != outer.contents.size()) {
+    if (algorithm.tag != 0x30 || key.tag != 0x03 || key.contents.empty() || key.contents[0] != 0 ||
+        inner != outer.contents.size()) {
         fail("Invalid RSA SPKI");
     }
     auto imported = platform::RsaPublicKey::fromPkcs1Der(key.contents.subspan(1));
@@ -50,8 +50,12 @@ platform::RsaPublicKey publicKey(std::span<const std::uint8_t> spki) {
     return std::move(*imported);
 }
 
-std::string hex(std::span<const std::uint8_t> bytes) { return platform::hexLower(bytes); }
+std::string hex(std::span<const std::uint8_t> bytes) {
+    return platform::hexLower(bytes);
+}
 
-std::string digest(std::span<const std::uint8_t> bytes) { return hex(platform::sha256(bytes)); }
+std::string digest(std::span<const std::uint8_t> bytes) {
+    return hex(platform::sha256(bytes));
+}
 
 }  // namespace release

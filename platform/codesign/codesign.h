@@ -25,14 +25,14 @@ enum Flags : unsigned {
 // A regular file named for signature checks. Nothing about its signature is known yet;
 // each check opens and reads the file anew.
 class StaticCode {
-public:
+  public:
     // nullopt when `path` cannot be opened as a regular file. A symbolic link as the last
     // component is not followed.
     static std::optional<StaticCode> create(const std::string& path);
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     explicit StaticCode(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
@@ -48,7 +48,7 @@ private:
 // Nesting deeper than 64 levels, or more than 256 terms (clauses, "not"s and parenthesised
 // groups), does not compile.
 class Requirement {
-public:
+  public:
     // nullopt when the text is not in the language.
     static std::optional<Requirement> compile(std::string_view text);
 
@@ -58,7 +58,7 @@ public:
 
     struct Node;
 
-private:
+  private:
     explicit Requirement(std::unique_ptr<Node> root);
     std::unique_ptr<Node> root_;
     friend bool checkValidity(const StaticCode&, const Requirement&, unsigned);

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/release_fixture.h"
 #include "signing_states.h"
 #include "support/codesign_fixture.h"
+#include "support/release_fixture.h"
 
 namespace codesign_test {
 namespace {

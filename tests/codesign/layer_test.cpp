@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Layer, SigningStates, testing::ValuesIn(kSigningStates)
 // A Developer ID signature over one content, taken apart, so that each case can put together
 // a file that breaks one rule of the layout.
 class SignatureLayout : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         signedParts(dir / "helper", kHelperContent, content, cms);
         signedParts(dir / "other", "other content", otherContent, otherCms);

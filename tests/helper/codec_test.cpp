@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "support/helper_fixture.h"
 #include "helper/base64url.h"
 #include "helper/build.h"
 #include "helper/public_key.h"
 #include "helper/semantic_version.h"
 #include "outcome.h"
 #include "platform/base64.h"
+#include "support/helper_fixture.h"
 
 namespace helpertest {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/helper_fixture.h"
 #include "helper/build.h"
 #include "helper/helper.h"
 #include "helper/public_key.h"
 #include "outcome.h"
+#include "support/helper_fixture.h"
 #include "support/support.h"
 
 namespace helpertest {

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <functional>
 
-#include "support/helper_fixture.h"
 #include "helper/build.h"
 #include "helper/helper.h"
 #include "helper/public_key.h"
 #include "outcome.h"
+#include "support/helper_fixture.h"
 
 namespace helpertest {
 namespace {

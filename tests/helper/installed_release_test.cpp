@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/codesign_fixture.h"
 #include "support/helper_fixture.h"
 #include "support/installed_release.h"
-#include "support/codesign_fixture.h"
 
 namespace helpertest {
 namespace {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/helper_fixture.h"
 #include "helper/build.h"
 #include "helper/helper.h"
 #include "helper/public_key.h"
 #include "outcome.h"
+#include "support/helper_fixture.h"
 #include "support/support.h"
 
 namespace helpertest {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "support/helper_fixture.h"
 #include "support/installed_release.h"
-#include "platform/standard_streams.h"
 #include "support/release_fixture.h"
 #include "support/support.h"
 

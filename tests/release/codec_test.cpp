@@ -85,7 +85,7 @@ TEST(DerItem, RefusesDamagedItems) {
 }
 
 class PublicKeyTest : public ::testing::Test {
-protected:
+  protected:
     Bytes spki = *platform::base64DecodeStrict(ReleaseTrust::spki);
 };
 
@@ -124,8 +124,7 @@ TEST(Hex, WritesTwoLowerCaseDigitsPerByte) {
     const std::string abc = "abc";
     EXPECT_EQ(digest({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(digest(Bytes{}),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(digest(Bytes{}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(Relative, AcceptsOnlyCleanRelativePaths) {

@@ -46,7 +46,7 @@ enum class SigningState {
 };
 
 class CodeSigningAuthority {
-public:
+  public:
     // The build's Developer ID Application leaf of team DEVTEAM001 and its chain.
     static SigningIdentity developerId();
 
@@ -56,7 +56,7 @@ public:
     // Writes `content` (not empty) to `file` and leaves the file in `state`.
     void prepare(const std::string& file, const std::string& content, SigningState state);
 
-private:
+  private:
     struct Issued {
         std::string certificate;
         std::string key;
