@@ -85,7 +85,9 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
 
 // The removal runs in a child left with two descriptors besides the standard three: one
 // held per level runs out at the third level of the chain. The empty folder that cannot be
-// searched is removed without being entered.
+// searched is removed without being entered. In the sanitized build the sanitizers' runtime
+// needs descriptors of its own (UndefinedBehaviorSanitizer checks a dynamic type through a
+// pipe), so it is left four more there.
 TEST(RemoveTree, RemovesAChainDeeperThanTheDescriptorLimit) {
     testsupport::TempDir dir;
     std::string tree = dir / "tree";
@@ -99,7 +101,7 @@ TEST(RemoveTree, RemovesAChainDeeperThanTheDescriptorLimit) {
         ::close_range(3, ~0U, 0);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 5;
+        limit.rlim_cur = testsupport::kAddressSanitizer ? 9 : 5;
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
         try {
             removeTree(tree);
