@@ -15,12 +15,12 @@ namespace helpertest {
 namespace {
 
 namespace fs = std::filesystem;
-using Change = std::function<void(const std::string& root)>;
+using TreeChange = std::function<void(const std::string& root)>;
 
 struct InventoryCase {
     std::string name;
-    Change before;  // applied to the folder before its manifest is made
-    Change after;   // applied to the folder once the manifest is made
+    TreeChange before;  // applied to the folder before its manifest is made
+    TreeChange after;   // applied to the folder once the manifest is made
     std::string outcome;
 };
 
@@ -30,7 +30,7 @@ void PrintTo(const InventoryCase& test, std::ostream* out) {
 
 class VerifyInventoryTest : public testing::TestWithParam<InventoryCase> {
   protected:
-    std::string verify(const Change& before, const Change& after) {
+    std::string verify(const TreeChange& before, const TreeChange& after) {
         std::string root = dir_ / "VelmoraPanel";
         writeReleaseFiles(root);
         if (before) before(root);
@@ -47,21 +47,21 @@ TEST_P(VerifyInventoryTest, ComparesTheFolderWithTheInventory) {
     EXPECT_EQ(verify(GetParam().before, GetParam().after), GetParam().outcome);
 }
 
-Change write(const std::string& relative, const std::string& content) {
+TreeChange write(const std::string& relative, const std::string& content) {
     return [=](const std::string& root) { testsupport::writeFile(root + "/" + relative, content); };
 }
 
-Change remove(const std::string& relative) {
+TreeChange remove(const std::string& relative) {
     return [=](const std::string& root) { fs::remove_all(root + "/" + relative); };
 }
 
-Change link(const std::string& relative, const std::string& target) {
+TreeChange link(const std::string& relative, const std::string& target) {
     return [=](const std::string& root) { fs::create_symlink(target, root + "/" + relative); };
 }
 
-Change all(std::vector<Change> changes) {
+TreeChange all(std::vector<TreeChange> changes) {
     return [=](const std::string& root) {
-        for (const Change& change : changes) change(root);
+        for (const TreeChange& change : changes) change(root);
     };
 }
 
