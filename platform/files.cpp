@@ -169,6 +169,18 @@ std::string readUpTo(const Descriptor& file, std::size_t limit, const std::strin
     return text;
 }
 
+bool writeWhole(int fd, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
 std::optional<std::string> realPath(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return std::nullopt;

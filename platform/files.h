@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,10 @@ std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular h
 std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink);
 // The same from an open descriptor's current offset; `path` names it in errors.
 std::string readUpTo(const Descriptor& file, std::size_t limit, const std::string& path);
+
+// Writes all of `bytes` at `fd`'s offset, again after an interrupted or partial write. False,
+// with errno set, when a write fails; what was written before the failure stays written.
+bool writeWhole(int fd, std::string_view bytes) noexcept;
 
 // POSIX realpath; nullopt when it fails.
 std::optional<std::string> realPath(const std::string& path);

@@ -26,14 +26,7 @@ Descriptor createNewFile(const std::string& path, mode_t mode) {
 
 void writeNewFileDurably(const std::string& path, std::string_view bytes, mode_t mode) {
     Descriptor file = createNewFile(path, mode);
-    while (!bytes.empty()) {
-        ssize_t put = ::write(file.get(), bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            throwErrno(path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
+    if (!writeWhole(file.get(), bytes)) throwErrno(path);
     syncDescriptor(file, path);
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/crypto_library.h"
+#include "platform/files.h"
 #include "platform/system_errors.h"
 
 namespace platform {
@@ -68,22 +69,6 @@ std::string hexLower(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-namespace {
-
-void writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = ::write(fd, bytes, size);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            throwErrno("write");
-        }
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
-}
-
-}  // namespace
-
 StreamDigest sha256OfDescriptor(int fd, int copyTo) {
     // One chunk buffer per thread, allocated once and never cleared: hashing many small
     // files must not pay for a fresh mebibyte each time.
@@ -98,7 +83,9 @@ StreamDigest sha256OfDescriptor(int fd, int copyTo) {
         }
         if (got == 0) break;
         hasher.update({chunk.get(), static_cast<std::size_t>(got)});
-        if (copyTo >= 0) writeAll(copyTo, chunk.get(), static_cast<std::size_t>(got));
+        std::string_view bytes(reinterpret_cast<const char*>(chunk.get()),
+                               static_cast<std::size_t>(got));
+        if (copyTo >= 0 && !writeWhole(copyTo, bytes)) throwErrno("write");
         result.size += got;
     }
     result.digest = hasher.finish();

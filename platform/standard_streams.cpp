@@ -28,28 +28,12 @@ std::string readStandardInput(std::size_t limit) {
     return readUpTo(input, limit, "standard input");
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view text) noexcept {
-    while (!text.empty()) {
-        ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-}  // namespace
-
 bool writeStandardOutput(std::string_view text) noexcept {
-    return writeAll(STDOUT_FILENO, text);
+    return writeWhole(STDOUT_FILENO, text);
 }
 
 bool writeStandardError(std::string_view text) noexcept {
-    return writeAll(STDERR_FILENO, text);
+    return writeWhole(STDERR_FILENO, text);
 }
 
 }  // namespace platform

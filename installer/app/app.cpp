@@ -8,14 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "installer/app/qt_text.h"
 #include "installer/app/texts.h"
 
 namespace installer::app {
 namespace {
-
-QString qt(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
 
 // The alert's text, selectable, at the width of its widest line within the width of a sheet
 // (360 to 560 pixels), so that a line that fits is never broken: the way to the panel stays

@@ -17,6 +17,7 @@
 #include "installer/app/installer_card.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/installer_surface.h"
+#include "installer/app/qt_text.h"
 #include "installer/app/text_fitting.h"
 #include "installer/app/texts.h"
 #include "installer/app/window_placement.h"
@@ -86,10 +87,6 @@ FootFrames footFrames(int width) {
     frames.rule = QRect(kMargin, 138, inner, 1);
     frames.contact = QRect(width - kMargin - 448, 154, 448, 23);
     return frames;
-}
-
-QString qt(const char* utf8) {
-    return QString::fromUtf8(utf8);
 }
 
 // How a label looks: its font, whose pixel size is the label's one size, and its colour.
