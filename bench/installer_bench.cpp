@@ -65,7 +65,7 @@ int search(const std::string& root, int runs) {
     bool found = false;
     for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
-        found = installer::app::photoshop2026Installed({root});
+        found = installer::app::photoshop2026Installed({root}).has_value();
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }
@@ -98,11 +98,11 @@ class FirstPaint : public QObject {
 int firstPaint(int argc, char** argv, long long startedAt) {
     QApplication application(argc, argv);
     installer::app::InstallerStyle::apply();
-    installer::app::App app(installer::app::systemSeams([](const std::string&, const std::string&,
-                                                           const installer::Progress&) {
-                                return installer::InstallResult{};
-                            }),
-                            "1.1.7");
+    installer::app::App app(
+        installer::app::systemSeams(
+            [](const std::string&, const std::string&, const installer::Progress&,
+               installer::InstallFacts&) { return installer::InstallResult{}; }),
+        "1.1.7");
     FirstPaint probe(startedAt);
     app.launch();
     app.window()->installEventFilter(&probe);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <exception>
 
 #include "platform/files.h"
+#include "platform/remove_tree.h"
 #include "platform/system_errors.h"
 
 namespace platform {
@@ -39,6 +42,22 @@ void createFolder(const std::string& path, mode_t mode) {
     // link swapped in at its name is never followed.
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder || ::fchmod(folder.get(), mode) != 0) throwErrno(path);
+}
+
+TemporaryFolder::TemporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/velmora-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throwErrno(pattern);
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    try {
+        removeTree(path_);
+    } catch (const std::exception&) {
+        // What cannot be removed stays in the temporary folder, which the system clears.
+    }
 }
 
 }  // namespace platform

@@ -18,4 +18,20 @@ void createFolders(const std::string& path, mode_t mode);
 // created, also when anything, even a dangling symbolic link, stands at `path`.
 void createFolder(const std::string& path, mode_t mode);
 
+// A new private folder (0700) under $TMPDIR, or /tmp when that is unset or empty, removed with
+// everything in it when this goes out of scope (errors of the removal ignored). Throws
+// std::system_error when it cannot be made.
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 }  // namespace platform

@@ -16,4 +16,8 @@ void moveWithoutReplacing(const std::string& from, const std::string& to) {
     }
 }
 
+void replaceWith(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throwErrno(from + " -> " + to);
+}
+
 }  // namespace platform

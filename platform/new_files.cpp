@@ -30,6 +30,21 @@ void writeNewFileDurably(const std::string& path, std::string_view bytes, mode_t
     syncDescriptor(file, path);
 }
 
+Descriptor openOwnFileForAppending(const std::string& path, mode_t mode) {
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Descriptor file(::open(path.c_str(), flags, mode));
+    if (!file) throwErrno(path);
+    struct stat attributes = attributesOf(file, path);
+    if (!S_ISREG(attributes.st_mode) || attributes.st_uid != ::geteuid()) {
+        errno = EINVAL;
+        throwErrno(path);
+    }
+    if ((attributes.st_mode & 07777) != mode && ::fchmod(file.get(), mode) != 0) {
+        throwErrno(path);
+    }
+    return file;
+}
+
 void syncFolder(const std::string& path) {
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) throwErrno(path);

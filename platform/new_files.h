@@ -19,6 +19,11 @@ Descriptor createNewFile(const std::string& path, mode_t mode);
 // The file's name is durable only once its folder has been flushed too (`syncFolder`).
 void writeNewFileDurably(const std::string& path, std::string_view bytes, mode_t mode);
 
+// Opens the file `path` for appending, creating it when missing, without following a final
+// link and without blocking. It must be a regular file of this user's (otherwise EINVAL), and
+// it has exactly the permissions `mode` afterwards. Throws std::system_error.
+Descriptor openOwnFileForAppending(const std::string& path, mode_t mode);
+
 // Flushes a folder's entries to the disk: the creations, renames and removals made in it so
 // far survive a power cut once this returns. Throws std::system_error.
 void syncFolder(const std::string& path);

@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "installer/app/qt_text.h"
+#include "installer/app/run_record.h"
 #include "installer/app/texts.h"
 
 namespace installer::app {
@@ -80,35 +82,45 @@ void App::start() {
         requestQuit();
         return;
     }
+    // A history that cannot be written is passed over here: the window has no place to say
+    // so that a customer would need.
+    auto run = std::make_shared<RunRecord>(seams_, RunMode::window, version_);
     std::optional<std::string> refused;
     try {
         refused = refusal(seams_);
     } catch (...) {
-        failed(currentFailure());
+        std::string description = currentFailure();
+        run->failed(description);
+        failed(description);
         return;
     }
     if (refused) {
+        run->refused(*refused);
         showStatus(*refused);
         return;
     }
     button()->setEnabled(false);
     window_->setCloseButtonEnabled(false);
-    background_.start([this] { installInBackground(); });
+    background_.start([this, run] { installInBackground(*run); });
 }
 
 // On the background thread: every progress text, then exactly one outcome, each posted to the
-// main thread in that order; nothing here touches a view.
-void App::installInBackground() {
+// main thread in that order; nothing here touches a view. The run is recorded before its
+// outcome is shown.
+void App::installInBackground(RunRecord& run) {
     Progress progress = [this](const std::string& text) {
         QMetaObject::invokeMethod(
             this, [this, text] { showStatus(text); }, Qt::QueuedConnection);
     };
     std::function<void()> outcome;
     try {
-        InstallResult result = install(seams_, progress);
+        InstallResult result = install(seams_, progress, run.facts);
+        run.installed(result);
         outcome = [this, result] { succeeded(result); };
     } catch (...) {
-        outcome = [this, description = currentFailure()] { failed(description); };
+        std::string description = currentFailure();
+        run.failed(description);
+        outcome = [this, description] { failed(description); };
     }
     QMetaObject::invokeMethod(this, std::move(outcome), Qt::QueuedConnection);
 }

@@ -14,6 +14,8 @@
 
 namespace installer::app {
 
+class RunRecord;
+
 class App : public QObject {
     Q_OBJECT
 
@@ -45,7 +47,7 @@ class App : public QObject {
   private:
     static std::function<void()> defaultQuit();
 
-    void installInBackground();
+    void installInBackground(RunRecord& run);
     void showStatus(const std::string& text);
     void succeeded(const InstallResult& result);
     void failed(const std::string& description);

@@ -1,5 +1,5 @@
 // velmora-installer: the installer window, or with --unattended the same installation without
-// any window or display; --help and --version answer without any display either.
+// any window or display; --status, --help and --version answer without any display either.
 #include <QApplication>
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@
 
 #include "installer/app/app.h"
 #include "installer/app/installer_style.h"
+#include "installer/app/status_report.h"
 #include "installer/app/texts.h"
 #include "installer/app/unattended.h"
 #include "installer/bundle/shipped_build.h"
@@ -60,8 +61,10 @@ bool displayAvailable() {
 
 installer::app::Seams shippedSeams() {
     return installer::app::systemSeams([](const std::string& resources, const std::string& home,
-                                          const installer::Progress& progress) {
-        return installer::Installer(installer::shippedBuild()).install(resources, home, progress);
+                                          const installer::Progress& progress,
+                                          installer::InstallFacts& facts) {
+        return installer::Installer(installer::shippedBuild())
+            .install(resources, home, progress, facts);
     });
 }
 
@@ -85,7 +88,14 @@ int runUnattended() {
     // The user's locale, as Qt sets it for the window: the system's part of a failure is in
     // the user's language in both.
     std::setlocale(LC_ALL, "");
-    return installer::app::runUnattended(shippedSeams());
+    return installer::app::runUnattended(shippedSeams(), installer::shippedBuild().releaseVersion);
+}
+
+int printStatus(bool json) {
+    // The user's locale, as for the unattended mode: the system's words in a reason are in
+    // the user's language.
+    std::setlocale(LC_ALL, "");
+    return installer::app::runStatus(shippedSeams(), installer::shippedBuild(), json);
 }
 
 int printVersion() {
@@ -105,6 +115,10 @@ int main(int argc, char** argv) {
     if (arguments.empty()) return runWindow(argc, argv);
     if (arguments.size() == 1 && arguments[0] == "--unattended") return runUnattended();
     if (arguments.size() == 1 && arguments[0] == "--version") return printVersion();
+    if (arguments.size() == 1 && arguments[0] == "--status") return printStatus(false);
+    if (arguments.size() == 2 && arguments[0] == "--status" && arguments[1] == "--json") {
+        return printStatus(true);
+    }
     if (arguments.size() == 1 && arguments[0] == "--help") {
         platform::writeStandardOutput(installer::app::texts::kUsage);
         return 0;

@@ -34,12 +34,13 @@ bool photoshopRunning(const std::vector<platform::RunningProcess>& processes) {
     });
 }
 
-bool photoshop2026Installed(const std::vector<std::string>& roots) {
-    bool found = false;
+std::optional<std::string> photoshop2026Installed(const std::vector<std::string>& roots) {
+    std::optional<std::string> found;
     for (const std::string& root : roots) {
         platform::walkSkippingPackages(root, [&](const platform::PackageWalkEntry& entry) {
-            if (entry.folder && isApplication(entry.name) && isPhotoshop2026(entry.path)) {
-                found = true;
+            if (entry.folder && isApplication(entry.name) && isPhotoshop2026(entry.path) &&
+                !found) {
+                found = entry.path;
             }
         });
     }

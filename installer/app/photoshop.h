@@ -2,6 +2,7 @@
 // Photoshop 2026 (version 27) installed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@ namespace installer::app {
 // or else its name, contains "photoshop" in any letter case.
 bool photoshopRunning(const std::vector<platform::RunningProcess>& processes);
 
-// True when an application bundle ("NAME.app", a folder) under one of `roots` has a bundle
-// identifier containing "photoshop" in any letter case and a short version beginning with
-// "27.". Each root is listed recursively, skipping hidden entries and never entering a
-// package; a root that cannot be opened is passed over, and so is a bundle whose Info.plist
-// cannot be read. Every bundle of every root is looked at.
-bool photoshop2026Installed(const std::vector<std::string>& roots);
+// The first application bundle ("NAME.app", a folder) under `roots`, in their order, that has
+// a bundle identifier containing "photoshop" in any letter case and a short version beginning
+// with "27."; nullopt when there is none. Each root is listed recursively, skipping hidden
+// entries and never entering a package; a root that cannot be opened is passed over, and so
+// is a bundle whose Info.plist cannot be read. Every bundle of every root is looked at.
+std::optional<std::string> photoshop2026Installed(const std::vector<std::string>& roots);
 
 }  // namespace installer::app

@@ -51,6 +51,7 @@ Seams systemSeams(EngineCall install) {
     seams.openFile = [](const std::string& file) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
     };
+    seams.record = [](const HistoryEntry& entry) { appendHistory(platform::homeFolder(), entry); };
     return seams;
 }
 
@@ -62,10 +63,14 @@ std::optional<std::string> refusal(const Seams& seams, const RefusalTexts& sente
     return std::nullopt;
 }
 
-InstallResult install(const Seams& seams, const Progress& progress) {
+std::string resourcesFolder(const Seams& seams) {
     std::optional<std::string> resources = seams.resources();
     if (!resources || !isFolder(*resources)) reject(texts::kResourcesMissing);
-    return seams.install(*resources, seams.home(), progress);
+    return *resources;
+}
+
+InstallResult install(const Seams& seams, const Progress& progress, InstallFacts& facts) {
+    return seams.install(resourcesFolder(seams), seams.home(), progress, facts);
 }
 
 std::optional<std::string> openGuide(const Seams& seams) {

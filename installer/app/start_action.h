@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "installer/app/texts.h"
+#include "installer/engine/history.h"
 #include "installer/engine/installer.h"
 #include "platform/processes.h"
 
 namespace installer::app {
 
-// The engine's install(resources, home, progress).
-using EngineCall = std::function<InstallResult(const std::string& resources,
-                                               const std::string& home, const Progress&)>;
+// The engine's install(resources, home, progress, facts).
+using EngineCall = std::function<InstallResult(
+    const std::string& resources, const std::string& home, const Progress&, InstallFacts&)>;
 
 // Everything the start action and the guide reach outside the program; `systemSeams` gives
 // the real ones, and tests replace single members.
@@ -32,11 +33,13 @@ struct Seams {
     // Hands a local file to the desktop's handler for its type; false when the desktop
     // reports that it could not.
     std::function<bool(const std::string& file)> openFile;
+    // Records one run in the installer's history; throws when it cannot. Empty: no history.
+    std::function<void(const HistoryEntry& entry)> record;
 };
 
 // The platform's home folder, "/Applications" and "~/Applications", the current user's
-// processes, the resources beside the running program, the desktop's file opener, and the
-// given engine call.
+// processes, the resources beside the running program, the desktop's file opener, the history
+// in the home folder's support folder, and the given engine call.
 Seams systemSeams(EngineCall install);
 
 // The sentences that refuse an installation before it starts, as each way of starting it
@@ -56,9 +59,13 @@ inline constexpr RefusalTexts kCommandRefusals{texts::kCommandPhotoshopRunning,
 std::optional<std::string> refusal(const Seams& seams,
                                    const RefusalTexts& sentences = kWindowRefusals);
 
-// Runs the engine once on the resources and the home folder, passing its progress texts on.
-// A missing resources folder raises InstallFailure; the engine's failures propagate.
-InstallResult install(const Seams& seams, const Progress& progress);
+// The bundle's resources folder; raises InstallFailure when it is missing.
+std::string resourcesFolder(const Seams& seams);
+
+// Runs the engine once on the resources and the home folder, passing its progress texts on and
+// recording what it found in `facts`. A missing resources folder raises InstallFailure; the
+// engine's failures propagate.
+InstallResult install(const Seams& seams, const Progress& progress, InstallFacts& facts);
 
 // Hands the guide among the resources to the desktop. Returns nullopt when the desktop took
 // it, otherwise what the user is told instead: the guide's full path with the way to open it,

@@ -53,17 +53,66 @@ inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 // The program's usage, Vietnamese with the English beside: printed by --help, and on
 // standard error for arguments it does not take.
 inline constexpr const char* kUsage =
-    "Cách dùng (usage): velmora-installer [--unattended | --help | --version]\n"
+    "Cách dùng (usage): velmora-installer [--unattended | --status [--json] | --help |\n"
+    "                   --version]\n"
     "  không có đối số (no arguments): cửa sổ cài đặt (the installer window)\n"
     "  --unattended: cài không cần cửa sổ; từng bước in ra đầu ra chuẩn; mã thoát 0 khi\n"
     "      thành công, 1 khi bị từ chối hoặc gặp lỗi (mô tả in ra lỗi chuẩn)\n"
     "      (install without a window; progress on standard output; exit status 0 on\n"
     "      success, 1 on a refusal or a failure, described on standard error)\n"
+    "  --status: tình trạng cài đặt cho bộ phận hỗ trợ, không thay đổi gì; --json: một đối\n"
+    "      tượng JSON; mã thoát 0 khi bản đã cài xác minh đạt, 1 khi chưa cài hoặc không\n"
+    "      đạt, 2 khi không lấy được tình trạng\n"
+    "      (the installation's status for support, changing nothing; --json: one JSON\n"
+    "      object; exit status 0 when the installed release verifies, 1 when none is\n"
+    "      installed or it does not verify, 2 when the status could not be gathered)\n"
     "  --help: in hướng dẫn này (print this usage)\n"
     "  --version: in phiên bản Velmora Panel mà bộ cài này cài\n"
     "      (print the version of Velmora Panel this installer installs)\n";
 // --version prints this, a space and the version of the release the bundle installs.
 inline constexpr const char* kProgramName = "velmora-installer";
+
+// The status report (--status), one line per fact, for support staff: each line starts with
+// its label.
+namespace status {
+inline constexpr const char* kInstaller = "Bộ cài: Velmora Panel ";
+inline constexpr const char* kChannel = "kênh ";
+inline constexpr const char* kInstalled = "Bản đã cài: ";
+inline constexpr const char* kNothingInstalled = "chưa có.";
+inline constexpr const char* kVerified = "; xác minh lại: đạt.";
+inline constexpr const char* kNotVerified = "; xác minh lại: không đạt: ";
+inline constexpr const char* kUnchecked = "đọc từ tệp, chưa xác minh";
+inline constexpr const char* kVersionUnreadable = "không đọc được phiên bản";
+inline constexpr const char* kPhotoshopFound = "Photoshop 2026: tìm thấy tại ";
+inline constexpr const char* kPhotoshopNotFound = "Photoshop 2026: không tìm thấy.";
+inline constexpr const char* kPhotoshopRunning = "Photoshop đang mở: có.";
+inline constexpr const char* kPhotoshopNotRunning = "Photoshop đang mở: không.";
+inline constexpr const char* kFreeSpace = "Dung lượng trống nơi cài: ";
+inline constexpr const char* kSpaceNeeded = "; một lần cài cần hơn ";
+inline constexpr const char* kEnough = ": đủ.";
+inline constexpr const char* kNotEnough = ": không đủ.";
+inline constexpr const char* kBackup = "Bản sao lưu: ";
+inline constexpr const char* kNoBackup = "Bản sao lưu: không có.";
+inline constexpr const char* kBackupVersion = "bản ";
+inline constexpr const char* kLeftoverStaging = "Thư mục tạm còn sót (lần cài sau sẽ xóa): ";
+inline constexpr const char* kUnfinishedJournal =
+    "Lần cài bị gián đoạn (lần cài sau sẽ khôi phục bản cũ theo nhật ký): ";
+inline constexpr const char* kHistory = "Lịch sử: ";
+inline constexpr const char* kNoHistory = "Lịch sử: chưa có lần chạy nào.";
+inline constexpr const char* kHistoryUnreadableLine = "Lịch sử: một dòng không đọc được.";
+inline constexpr const char* kHistoryUnreadable = "Lịch sử: không đọc được: ";
+inline constexpr const char* kWindow = "cửa sổ";
+inline constexpr const char* kUnattended = "không cửa sổ";
+inline constexpr const char* kOutcomeInstalled = "đã cài";
+inline constexpr const char* kOutcomeRefused = "bị từ chối";
+inline constexpr const char* kOutcomeFailed = "lỗi";
+inline constexpr const char* kRecovered = "đã khôi phục lần cài bị gián đoạn trước đó";
+inline constexpr const char* kSeconds = " giây";
+inline constexpr const char* kEarlier = "bản cũ ";
+inline constexpr const char* kBackupMade = "sao lưu tại ";
+// Standard error, with exit status 2, when the status itself cannot be gathered.
+inline constexpr const char* kUnavailable = "Không lấy được tình trạng cài đặt: ";
+}  // namespace status
 
 // Messages. Every text from here to the end of the file is one the user can read, and the
 // guide explains each of them (a test checks).
@@ -96,6 +145,10 @@ inline constexpr const char* kNoDisplay =
     "Không có màn hình để mở cửa sổ cài đặt; hãy chạy với --unattended để cài không cần "
     "cửa sổ. (No display for the installer window; run with --unattended to install "
     "without one.)";
+// The unattended mode could not write its line of the history (the reason follows); the
+// installation's outcome stands.
+inline constexpr const char* kHistoryNotWritten =
+    "Không ghi được lịch sử cài đặt (việc cài đặt không bị ảnh hưởng): ";
 // The unattended mode's refusals: there is no button to press again, only the command.
 inline constexpr const char* kCommandPhotoshopRunning =
     "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi chạy lại lệnh này.";

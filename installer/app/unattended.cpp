@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "installer/app/run_record.h"
 #include "installer/app/texts.h"
 #include "platform/standard_streams.h"
 
@@ -12,24 +13,35 @@ void printLine(const std::string& text) {
     platform::writeStandardOutput(text + "\n");
 }
 
-int refuse(const std::string& description) {
-    platform::writeStandardError(description + "\n");
-    return 1;
+void printError(const std::string& text) {
+    platform::writeStandardError(text + "\n");
+}
+
+// A history that could not be written is said in one line; the outcome stands.
+void tellHistoryProblem(const std::optional<std::string>& problem) {
+    if (problem) printError(texts::kHistoryNotWritten + *problem);
 }
 
 }  // namespace
 
-int runUnattended(const Seams& seams) {
+int runUnattended(const Seams& seams, const std::string& release) {
+    RunRecord run(seams, RunMode::unattended, release);
     try {
         std::optional<std::string> refused = refusal(seams, kCommandRefusals);
-        if (refused) return refuse(*refused);
-        InstallResult result = install(seams, printLine);
-        printLine(texts::kInstalled);
-        printLine(texts::kAlertTitle);
-        printLine(alertText(result));
+        if (refused) {
+            printError(*refused);
+            tellHistoryProblem(run.refused(*refused));
+            return 1;
+        }
+        InstallResult result = install(seams, printLine, run.facts);
+        printLine(successMessage(result));
+        tellHistoryProblem(run.installed(result));
         return 0;
     } catch (...) {
-        return refuse(currentFailure());
+        std::string description = currentFailure();
+        printError(description);
+        tellHistoryProblem(run.failed(description));
+        return 1;
     }
 }
 

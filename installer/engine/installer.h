@@ -2,6 +2,7 @@
 // installation, swaps by renames, proves the result in place and rolls back on failure.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,19 @@ struct InstallResult {
     std::optional<std::string> backup;  // the backup folder, when something was backed up
     std::string installed;              // the installed panel folder
 };
+
+// What one install found and did, filled in as it goes, so that a caller can record the run
+// whatever its outcome.
+struct InstallFacts {
+    bool recovered = false;                     // an interrupted install was put back first
+    std::optional<std::string> earlierVersion;  // the installed release's, once it verified
+    std::optional<std::string> backup;          // the backup folder, once made
+    bool swapBegun = false;  // the journal was written: installed items were about to move
+};
+
+// An install needs more than this many bytes free on the extensions folder's volume, to
+// unpack and to back up.
+inline constexpr std::uint64_t kFreeSpaceFloor = 1'200'000'000;
 
 // Receives each progress text once, in order, on the installing thread; may be empty.
 using Progress = std::function<void(const std::string& text)>;
@@ -31,6 +45,9 @@ class Installer {
     // Blocks until done. Raises InstallFailure with the user's message, or a platform error.
     InstallResult install(const std::string& resources, const std::string& home,
                           const Progress& progress) const;
+    // The same, recording in `facts` what the install found and did.
+    InstallResult install(const std::string& resources, const std::string& home,
+                          const Progress& progress, InstallFacts& facts) const;
 
   private:
     InstallerBuild build_;

@@ -71,6 +71,10 @@ inline constexpr const char* kSeparateVolumes =
     "Thư mục cài đặt và thư mục sao lưu nằm trên hai ổ đĩa khác nhau nên không thể cài an "
     "toàn. Chưa thay dữ liệu. Liên hệ Velmora để được hỗ trợ.";
 
+// A panel folder installed without its manifest beside it (told by the status report).
+inline constexpr const char* kManifestMissing =
+    "Bản cũ thiếu tệp VelmoraPanel.release.json bên cạnh thư mục panel.";
+
 // Progress, in the order the transaction reports it. The first is reported only when an
 // interrupted install is put back.
 inline constexpr const char* kRecovering = "Đang khôi phục bản cũ sau lần cài bị gián đoạn…";

@@ -11,9 +11,6 @@
 namespace installer {
 namespace {
 
-// Unpacking and backing up need more than this many free bytes.
-constexpr std::uint64_t kFreeSpaceFloor = 1'200'000'000;
-
 // Copies `from` to `to` with `mode` while digesting it; a digest other than `pinned` is
 // tampering.
 void copyPinned(const std::string& from, const std::string& to, mode_t mode,

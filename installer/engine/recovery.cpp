@@ -65,9 +65,9 @@ void Recovery::restoreEarlier(const Item& item) const {
     }
 }
 
-void Recovery::putBackInterruptedInstall(const Progress& progress) const {
+bool Recovery::putBackInterruptedInstall(const Progress& progress) const {
     journal_.discardUnfinishedWrite();
-    if (!journal_.present()) return;
+    if (!journal_.present()) return false;
     if (progress) progress(messages::kRecovering);
     JournalRecord record = journal_.read();
     std::string backup = platform::joinPath(at_.support, "Backups/" + record.backup);
@@ -90,13 +90,21 @@ void Recovery::putBackInterruptedInstall(const Progress& progress) const {
     operations_.syncFolder(at_.extensions);
     if (platform::identityNoFollow(backup)) operations_.syncFolder(backup);
     journal_.remove();
+    return true;
+}
+
+std::vector<std::string> stagingFoldersIn(const std::string& extensions) {
+    std::vector<std::string> found;
+    for (const std::string& name : platform::entryNames(extensions)) {
+        if (isStagingName(name)) found.push_back(platform::joinPath(extensions, name));
+    }
+    return found;
 }
 
 void Recovery::removeLeftoverStaging() const {
-    for (const std::string& name : platform::entryNames(at_.extensions)) {
-        if (!isStagingName(name)) continue;
+    for (const std::string& folder : stagingFoldersIn(at_.extensions)) {
         try {
-            operations_.remove(platform::joinPath(at_.extensions, name));
+            operations_.remove(folder);
         } catch (const std::exception&) {
             // Left for a later run; it does not stand in this one's way.
         }

@@ -15,6 +15,10 @@ namespace installer {
 
 struct Locations;
 
+// The staging folders of earlier runs (".velmora-install-" and a UUID) in the extensions
+// folder `extensions`, as paths. Throws the platform's error when it cannot be listed.
+std::vector<std::string> stagingFoldersIn(const std::string& extensions);
+
 class Recovery {
   public:
     Recovery(const Locations& at, const InstallOperations& operations);
@@ -24,8 +28,9 @@ class Recovery {
     // journal. Every step looks at the disk first, so a recovery that is itself
     // interrupted is simply run again. Touches nothing, and raises the manual-restore
     // InstallFailure naming what is where, when an item is not where the journal says
-    // (a link, a foreign item, an earlier item found nowhere).
-    void putBackInterruptedInstall(const Progress& progress) const;
+    // (a link, a foreign item, an earlier item found nowhere). True when there was an
+    // interrupted install to put back.
+    bool putBackInterruptedInstall(const Progress& progress) const;
 
     // Removes every staging folder of an earlier run (".velmora-install-" and a UUID) from
     // the extensions folder; none can be in use while the lock is held. Failures to remove

@@ -53,6 +53,7 @@ void Transaction::checkInstalledRelease() {
     if (!report.is_object() || !isTrue(report, "ok") || !isText(report, "version")) {
         reject(messages::kInstalledUnverified);
     }
+    facts_.earlierVersion = report["version"].get<std::string>();
     std::weak_ordering order =
         platform::compareVersions(report["version"].get<std::string>(), build_.releaseVersion);
     if (order > 0) {
@@ -71,6 +72,7 @@ void Transaction::prepareBackup() {
     backup_ = platform::joinPath(at_.backups, backupName_);
     if (!somethingToBackUp()) return;
     ensureDirectory(backup_, operations_.createFolder);
+    facts_.backup = backup_;
     // The journal names this folder: it must outlive a power cut as the journal does.
     operations_.syncFolder(at_.backups);
 }
@@ -106,6 +108,7 @@ JournalRecord Transaction::journalRecord() const {
 // ended; a run that finds it puts the earlier installation back first.
 void Transaction::swap() {
     std::vector<SwapMove> moves = plannedMoves();
+    facts_.swapBegun = true;
     journal_.write(journalRecord());
     try {
         for (SwapMove& move : moves) {

@@ -3,14 +3,13 @@
 #include "installer/engine/ensure_directory.h"
 #include "installer/engine/execute.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/support_folder.h"
 #include "platform/files.h"
 #include "platform/uuid.h"
 
 namespace installer {
 namespace {
 
-constexpr const char* kExtensionsFolder = "Library/Application Support/Adobe/CEP/extensions";
-constexpr const char* kSupportFolder = "Library/Application Support/Velmora Installer";
 constexpr const char* kEnvelope = "VelmoraPanel.release.json";
 
 std::string helper(const std::string& resources, const std::string& name) {
@@ -20,9 +19,9 @@ std::string helper(const std::string& resources, const std::string& name) {
 }  // namespace
 
 Locations::Locations(const std::string& resources, const std::string& home)
-    : extensions(platform::joinPath(home, kExtensionsFolder)),
-      support(platform::joinPath(home, kSupportFolder)),
-      lockFile(platform::joinPath(support, "install.lock")),
+    : extensions(extensionsFolderOf(home)),
+      support(supportFolderOf(home)),
+      lockFile(lockFileOf(support)),
       backups(platform::joinPath(support, "Backups")),
       payload(platform::joinPath(resources, "payload.zip")),
       verifier(platform::joinPath(resources, "velmora-release-verify")),
@@ -51,7 +50,7 @@ InstallResult Transaction::run() {
     ensureDirectory(at_.extensions, operations_.createFolder);
     ensureDirectory(at_.support, operations_.createFolder);
     takeLock();
-    recovery_.putBackInterruptedInstall(progress_);
+    facts_.recovered = recovery_.putBackInterruptedInstall(progress_);
     recovery_.removeLeftoverStaging();
     checkFreeSpace();
     checkOneVolume();
@@ -79,7 +78,13 @@ std::string Transaction::runVerifier(const std::string& envelope, const std::str
 
 InstallResult Installer::install(const std::string& resources, const std::string& home,
                                  const Progress& progress) const {
-    Transaction transaction(build_, operations_, progress, Locations(resources, home));
+    InstallFacts facts;
+    return install(resources, home, progress, facts);
+}
+
+InstallResult Installer::install(const std::string& resources, const std::string& home,
+                                 const Progress& progress, InstallFacts& facts) const {
+    Transaction transaction(build_, operations_, progress, facts, Locations(resources, home));
     return transaction.run();
 }
 

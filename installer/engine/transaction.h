@@ -54,10 +54,11 @@ struct SwapMove {
 class Transaction {
   public:
     Transaction(const InstallerBuild& build, const InstallOperations& operations,
-                const Progress& progress, Locations locations)
+                const Progress& progress, InstallFacts& facts, Locations locations)
         : build_(build),
           operations_(operations),
           progress_(progress),
+          facts_(facts),
           at_(std::move(locations)),
           journal_(at_.support, operations),
           recovery_(at_, operations) {}
@@ -102,6 +103,7 @@ class Transaction {
     const InstallerBuild& build_;
     const InstallOperations& operations_;
     const Progress& progress_;
+    InstallFacts& facts_;
     const Locations at_;
     const InstallJournal journal_;
     const Recovery recovery_;

@@ -13,7 +13,8 @@
 namespace testsupport {
 
 installer::app::EngineCall ScriptedEngine::call() {
-    return [this](const std::string&, const std::string&, const installer::Progress& report) {
+    return [this](const std::string&, const std::string&, const installer::Progress& report,
+                  installer::InstallFacts&) {
         {
             std::lock_guard lock(mutex_);
             ++calls_;
@@ -78,7 +79,16 @@ installer::app::Seams AppHarness::seams() {
         opened.push_back(file);
         return desktopOpens;
     };
+    seams.record = [this](const installer::HistoryEntry& entry) {
+        std::lock_guard lock(recordedMutex_);
+        recorded_.push_back(entry);
+    };
     return seams;
+}
+
+std::vector<installer::HistoryEntry> AppHarness::recorded() const {
+    std::lock_guard lock(recordedMutex_);
+    return recorded_;
 }
 
 installer::app::App& AppHarness::launch() {
@@ -127,7 +137,7 @@ Outcome AppHarness::runUnattended() {
     Diverted out(1, top_ / "unattended.out");
     Diverted err(2, top_ / "unattended.err");
     Outcome outcome;
-    outcome.status = installer::app::runUnattended(seams());
+    outcome.status = installer::app::runUnattended(seams(), "1.1.7");
     outcome.out = out.text();
     outcome.err = err.text();
     return outcome;

@@ -52,6 +52,9 @@ class AppHarness {
     bool desktopOpens = true;         // what the desktop answers when handed a file
     int quits = 0;
 
+    // The runs recorded in the history so far (from any thread).
+    std::vector<installer::HistoryEntry> recorded() const;
+
     // Makes the controller, launches it and waits until its window is active.
     installer::app::App& launch();
     // Runs the unattended mode on the same surroundings; its standard output and error are
@@ -64,6 +67,8 @@ class AppHarness {
     installer::app::Seams seams();
 
     TempDir top_;
+    mutable std::mutex recordedMutex_;
+    std::vector<installer::HistoryEntry> recorded_;
     std::unique_ptr<installer::app::App> app_;
 };
 

@@ -80,7 +80,7 @@ TEST_P(PhotoshopSearch, FindsOnlyAPhotoshop2026) {
     for (const Placed& placed : GetParam().bundles) {
         testsupport::writeBundle(roots[placed.root], placed.bundle);
     }
-    EXPECT_EQ(photoshop2026Installed(roots), GetParam().found);
+    EXPECT_EQ(photoshop2026Installed(roots).has_value(), GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, PhotoshopSearch, testing::ValuesIn(kSearchCases),
@@ -99,10 +99,10 @@ TEST(PhotoshopSearchPassesOver, WhatCannotBeRead) {
     std::filesystem::create_symlink(top / "elsewhere/Adobe Photoshop 2026.app",
                                     root + "/Adobe Photoshop Link.app");
     std::vector<std::string> roots{top / "missing", root};
-    EXPECT_FALSE(photoshop2026Installed(roots));
+    EXPECT_EQ(photoshop2026Installed(roots), std::nullopt);
 
     testsupport::writeBundle(root, {"Z/Adobe Photoshop 2026.app", kId, "27.0"});
-    EXPECT_TRUE(photoshop2026Installed(roots));
+    EXPECT_EQ(photoshop2026Installed(roots), root + "/Z/Adobe Photoshop 2026.app");
 }
 
 // A process as the platform names it: its executable under a fresh folder, where the case's

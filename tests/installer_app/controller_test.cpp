@@ -134,6 +134,8 @@ void ControllerTest::states_data() {
     // For a failure, what the unattended mode writes on standard error in the same
     // surroundings; empty where it is not compared.
     QTest::addColumn<QString>("unattended");
+    // The outcome the window records in the history; empty: no run recorded (yet).
+    QTest::addColumn<QString>("recorded");
 
     const QString running =
         QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
@@ -142,35 +144,37 @@ void ControllerTest::states_data() {
     const QString unknown =
         QStringLiteral("Cài đặt gặp lỗi không xác định. Hãy thử lại hoặc liên hệ Velmora.");
     QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0
-                           << QString();
-    QTest::newRow("refused: Photoshop running") << Situation::kPhotoshopRunning << true << kInstall
-                                                << true << running << false << 0 << QString();
+                           << QString() << QString();
+    QTest::newRow("refused: Photoshop running")
+        << Situation::kPhotoshopRunning << true << kInstall << true << running << false << 0
+        << QString() << QStringLiteral("refused");
     QTest::newRow("refused: Photoshop running, known by its name")
         << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0
-        << QString();
+        << QString() << QStringLiteral("refused");
     QTest::newRow("refused: no Photoshop 2026")
         << Situation::kNoPhotoshop << false << kInstall << true
         << QStringLiteral(
                "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
                "hoặc liên hệ Velmora.")
-        << false << 0 << QString();
+        << false << 0 << QString() << QStringLiteral("refused");
     QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
                                 << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1
-                                << QString();
+                                << QString() << QString();
     QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
-                               << QStringLiteral("Cài đặt thành công.") << false << 1 << QString();
+                               << QStringLiteral("Cài đặt thành công.") << false << 1 << QString()
+                               << QStringLiteral("installed");
     QTest::newRow("failed, the description cut to 240 characters")
         << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1
-        << firstLetters(300);
+        << firstLetters(300) << QStringLiteral("refused");
     QTest::newRow("failed, the description not UTF-8")
         << Situation::kFailedNotUtf8 << true << kInstall << true << kNotUtf8Shown << false << 1
-        << kNotUtf8Shown;
+        << kNotUtf8Shown << QStringLiteral("refused");
     QTest::newRow("failed with an exception that is not a std::exception")
         << Situation::kFailedStrangely << true << kInstall << true << unknown << false << 1
-        << unknown;
+        << unknown << QStringLiteral("failed");
     QTest::newRow("failed: no resources folder")
         << Situation::kNoResources << true << kInstall << true << noResources << false << 0
-        << noResources;
+        << noResources << QStringLiteral("refused");
 }
 
 // In each state: the button, the close button, the status line (its whole text, and whether
@@ -185,6 +189,7 @@ void ControllerTest::states() {
     QFETCH(bool, cut);
     QFETCH(int, engineCalls);
     QFETCH(QString, unattended);
+    QFETCH(QString, recorded);
 
     AppHarness harness(photoshopInstalled);
     App& app = harness.launch();
@@ -198,6 +203,23 @@ void ControllerTest::states() {
     QCOMPARE(app.status()->text() != status, cut);
     QCOMPARE(harness.engine.calls(), engineCalls);
     QCOMPARE(app.shouldTerminate(), enabled);
+    // The window records the run once, with the whole message its user saw: a failure's
+    // whole description, an engine's refusal before any change as "refused".
+    std::vector<installer::HistoryEntry> runs = harness.recorded();
+    QCOMPARE(runs.size(), recorded.isEmpty() ? 0u : 1u);
+    if (!runs.empty()) {
+        QCOMPARE(QString::fromStdString(runs[0].outcome), recorded);
+        QCOMPARE(QString::fromStdString(runs[0].mode), QStringLiteral("window"));
+        QCOMPARE(QString::fromStdString(runs[0].release), QStringLiteral("1.1.7"));
+        const QString seen = situation == Situation::kInstalled
+                                 ? QStringLiteral(
+                                       "Cài đặt thành công.\nĐã cài Velmora Panel\nMở "
+                                       "Photoshop → Window → Extensions (Legacy) → "
+                                       "Velmora Panel.")
+                             : unattended.isEmpty() ? status
+                                                    : unattended;
+        QCOMPARE(QString::fromStdString(runs[0].message), seen);
+    }
 
     QTest::keyClick(app.window(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(harness.quits, enabled ? 1 : 0);

@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "bundle_fixture.h"
+#include "sandbox_home.h"
 #include "support/support.h"
 
 namespace {
 
-const std::string kBundle = VELMORA_INSTALLER_BUNDLE;
-const std::string kProgram = "Contents/MacOS/velmora-installer";
+using testsupport::kBundle;
+using testsupport::kProgram;
+using testsupport::SandboxHome;
 
 const std::string kProgress =
     "Đang kiểm tra bộ cài…\n"
@@ -23,49 +24,6 @@ const std::string kSuccess =
     "Đã cài Velmora Panel\n"
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.\n";
 const std::string kBackup = "Bản cũ đã được sao lưu an toàn.\n";
-
-// A home folder whose own Applications folder holds a Photoshop 2026 stand-in.
-class SandboxHome {
-  public:
-    explicit SandboxHome(bool withPhotoshop = true) {
-        if (withPhotoshop) {
-            testsupport::writeBundle(
-                home_ / "Applications",
-                {"Adobe Photoshop 2026/Adobe Photoshop 2026.app", "com.adobe.Photoshop", "27.0"});
-        }
-    }
-
-    // The program of `bundle` with --unattended. The Qt platform is forced to X11 with no
-    // display to reach: loading any window-system plugin would end the program.
-    testsupport::Outcome install(
-        const std::string& bundle = kBundle,
-        testsupport::StandardOutput output = testsupport::StandardOutput::kCaptured) const {
-        return testsupport::run(invocation(bundle, output));
-    }
-
-    testsupport::Invocation invocation(
-        const std::string& bundle = kBundle,
-        testsupport::StandardOutput output = testsupport::StandardOutput::kCaptured) const {
-        return {.argv = {bundle + "/" + kProgram, "--unattended"},
-                .env = {{"HOME", home_.path()},
-                        {"QT_QPA_PLATFORM", "xcb"},
-                        {"DISPLAY", ""},
-                        {"WAYLAND_DISPLAY", ""}},
-                .output = output};
-    }
-
-    const std::string& path() const { return home_.path(); }
-
-    std::string extensions() const {
-        return home_ / "Library/Application Support/Adobe/CEP/extensions";
-    }
-    std::string lockFile() const {
-        return home_ / "Library/Application Support/Velmora Installer/install.lock";
-    }
-
-  private:
-    testsupport::TempDir home_;
-};
 
 TEST(Unattended, InstallsThenUpgradesWithABackup) {
     SandboxHome home;

@@ -1,0 +1,165 @@
+#include "installer/engine/history.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include "installer/engine/ensure_directory.h"
+#include "installer/engine/support_folder.h"
+#include "platform/file_lock.h"
+#include "platform/json.h"
+#include "platform/move.h"
+#include "platform/new_files.h"
+#include "platform/remove_tree.h"
+#include "platform/system_errors.h"
+
+namespace installer {
+namespace {
+
+constexpr mode_t kHistoryMode = 0600;
+
+platform::Json textOrNull(const std::optional<std::string>& text) {
+    return text ? platform::Json(*text) : platform::Json(nullptr);
+}
+
+// A member that is a text, or null standing for none; nullopt for anything else.
+std::optional<std::optional<std::string>> optionalText(const platform::Json& object,
+                                                       const char* name) {
+    auto member = object.find(name);
+    if (member == object.end()) return std::nullopt;
+    if (member->is_null()) return std::optional<std::string>();
+    if (!member->is_string()) return std::nullopt;
+    return std::optional<std::string>(member->get<std::string>());
+}
+
+// The install lock when no other run holds it.
+std::optional<platform::HeldLock> lockIfFree(const std::string& support) {
+    platform::Descriptor file = platform::openLockFile(lockFileOf(support));
+    if (!file || platform::tryLockExclusive(file) != platform::LockAttempt::acquired) {
+        return std::nullopt;
+    }
+    return std::optional<platform::HeldLock>(std::in_place, std::move(file));
+}
+
+// The history file opened for reading, checked as appendHistory checks it; nullopt when there
+// is none.
+std::optional<platform::Descriptor> openForReading(const std::string& path) {
+    if (!platform::attributesIfPresent(path)) return std::nullopt;
+    std::optional<platform::Descriptor> file = platform::openRegularFile(path);
+    if (!file || platform::attributesOf(*file, path).st_uid != ::geteuid()) {
+        errno = EINVAL;
+        platform::throwErrno(path);
+    }
+    return file;
+}
+
+// The end of `file` from `offset`: at most kHistoryLimit bytes.
+std::string tail(const platform::Descriptor& file, const std::string& path, off_t offset) {
+    if (::lseek(file.get(), offset, SEEK_SET) < 0) platform::throwErrno(path);
+    return platform::readUpTo(file, kHistoryLimit, path);
+}
+
+// Keeps the lines of the history that start in its last kHistoryLimit / 2 bytes; a line
+// that started earlier goes whole. Runs under the install lock.
+void keepNewestHalf(const std::string& path, off_t size) {
+    std::optional<platform::Descriptor> file = openForReading(path);
+    if (!file) return;
+    std::string newest = tail(*file, path, size - off_t(kHistoryLimit / 2));
+    std::size_t firstWhole = newest.find('\n');
+    newest.erase(0, firstWhole == std::string::npos ? newest.size() : firstWhole + 1);
+    std::string temporary = path + ".new";
+    // A temporary file of an earlier rewrite that never reached its rename.
+    if (platform::attributesIfPresent(temporary)) {
+        platform::removeTree(temporary);
+    }
+    platform::writeNewFileDurably(temporary, newest, kHistoryMode);
+    platform::replaceWith(temporary, path);
+}
+
+}  // namespace
+
+std::string encodeHistoryEntry(const HistoryEntry& entry) {
+    return platform::writeJson({
+        {"time", entry.time},
+        {"release", entry.release},
+        {"mode", entry.mode},
+        {"outcome", entry.outcome},
+        {"recovered", entry.recovered},
+        {"message", entry.message},
+        {"earlier", textOrNull(entry.earlier)},
+        {"backup", textOrNull(entry.backup)},
+        {"duration_ms", entry.durationMs},
+    });
+}
+
+std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line) {
+    platform::Json object;
+    try {
+        object = platform::parseJsonDocument(line);
+    } catch (const platform::Json::exception&) {
+        return std::nullopt;
+    }
+    if (!object.is_object()) return std::nullopt;
+    HistoryEntry entry;
+    for (auto [name, text] : {std::pair{"time", &entry.time},
+                              {"release", &entry.release},
+                              {"mode", &entry.mode},
+                              {"outcome", &entry.outcome},
+                              {"message", &entry.message}}) {
+        auto member = object.find(name);
+        if (member == object.end() || !member->is_string()) return std::nullopt;
+        *text = member->get<std::string>();
+    }
+    auto recovered = object.find("recovered");
+    auto duration = object.find("duration_ms");
+    std::optional<std::optional<std::string>> earlier = optionalText(object, "earlier");
+    std::optional<std::optional<std::string>> backup = optionalText(object, "backup");
+    if (recovered == object.end() || !recovered->is_boolean() || duration == object.end() ||
+        !duration->is_number_integer() || !earlier || !backup) {
+        return std::nullopt;
+    }
+    entry.recovered = recovered->get<bool>();
+    entry.durationMs = duration->get<std::int64_t>();
+    entry.earlier = *earlier;
+    entry.backup = *backup;
+    return entry;
+}
+
+std::string historyFile(const std::string& home) {
+    return platform::joinPath(supportFolderOf(home), "history.jsonl");
+}
+
+void appendHistory(const std::string& home, const HistoryEntry& entry) {
+    std::string line = encodeHistoryEntry(entry) + "\n";
+    std::string support = supportFolderOf(home);
+    ensureDirectory(support);
+    std::optional<platform::HeldLock> lock = lockIfFree(support);
+    std::string path = historyFile(home);
+    platform::Descriptor file = platform::openOwnFileForAppending(path, kHistoryMode);
+    if (!platform::writeWhole(file.get(), line)) platform::throwErrno(path);
+    off_t size = platform::attributesOf(file, path).st_size;
+    if (lock && size > off_t(kHistoryLimit)) keepNewestHalf(path, size);
+}
+
+std::vector<std::string> lastHistoryLines(const std::string& home, std::size_t count) {
+    std::string path = historyFile(home);
+    std::optional<platform::Descriptor> file = openForReading(path);
+    if (!file) return {};
+    off_t size = platform::attributesOf(*file, path).st_size;
+    std::string text = tail(*file, path, std::max<off_t>(0, size - off_t(kHistoryLimit)));
+    std::vector<std::string> lines;
+    std::size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\n') --end;
+    while (end > 0 && lines.size() < count) {
+        std::size_t start = text.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        lines.insert(lines.begin(), text.substr(start, end - start));
+        end = start == 0 ? 0 : start - 1;
+    }
+    return lines;
+}
+
+}  // namespace installer

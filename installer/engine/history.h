@@ -1,0 +1,54 @@
+// The installer's history: one line of JSON for every run, window or unattended, in
+// "history.jsonl" in the support folder, so that support staff can see what happened on a
+// customer's machine (velmora-installer --status shows the last ten). The file is the user's
+// own (0600), never reached through a link, and bounded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace installer {
+
+struct HistoryEntry {
+    std::string time;        // UTC, "2026-12-17T10:00:00Z"
+    std::string release;     // the release this installer installs
+    std::string mode;        // "window" or "unattended"
+    std::string outcome;     // "installed", "refused" or "failed"
+    bool recovered = false;  // the run first put back an install that had been interrupted
+    std::string message;     // the whole message the user saw
+    std::optional<std::string> earlier;  // the version of the release installed before
+    std::optional<std::string> backup;   // the backup folder the run made
+    std::int64_t durationMs = 0;
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+// Past this size the history keeps only its newest half.
+inline constexpr std::size_t kHistoryLimit = 1024 * 1024;
+
+// One line of JSON, members sorted, without its line feed. Throws nlohmann::json::type_error
+// for a text that is not valid UTF-8.
+std::string encodeHistoryEntry(const HistoryEntry& entry);
+// nullopt for a line that is not an entry as encodeHistoryEntry writes it.
+std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line);
+
+// The history file of the user whose home folder is `home`.
+std::string historyFile(const std::string& home);
+
+// Appends `entry` as one whole line to the history of `home`, making the support folder when
+// it is missing. The line goes in with one append, so lines of two runs never mix. When the
+// install lock is free, the run takes it and, the file being past kHistoryLimit, keeps only
+// its newest half: the lines that start in its last kHistoryLimit / 2 bytes, written under a
+// temporary name and renamed over the history. Throws the platform's errors, and
+// std::system_error with EINVAL when the history is not a regular file of this user's.
+void appendHistory(const std::string& home, const HistoryEntry& entry);
+
+// The last `count` lines of the history of `home`, oldest first; none when there is no
+// history. Reads no more than kHistoryLimit bytes from its end, and refuses what appendHistory
+// would refuse.
+std::vector<std::string> lastHistoryLines(const std::string& home, std::size_t count);
+
+}  // namespace installer

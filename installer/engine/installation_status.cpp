@@ -1,0 +1,156 @@
+#include "installer/engine/installation_status.h"
+
+#include <algorithm>
+
+#include "installer/engine/execute.h"
+#include "installer/engine/history.h"
+#include "installer/engine/install_failure.h"
+#include "installer/engine/journal.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/recovery.h"
+#include "installer/engine/sha.h"
+#include "installer/engine/support_folder.h"
+#include "installer/engine/verifier_report.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/free_space.h"
+#include "platform/json.h"
+
+namespace installer {
+namespace {
+
+constexpr const char* kPanel = "VelmoraPanel";
+constexpr const char* kEnvelope = "VelmoraPanel.release.json";
+// The verifier reads no larger envelope.
+constexpr std::size_t kEnvelopeLimit = 8 * 1024 * 1024;
+constexpr std::size_t kHistoryShown = 10;
+
+bool present(const std::string& path) {
+    return platform::attributesIfPresent(path).has_value();
+}
+
+std::optional<std::string> textMember(const platform::Json& object, const char* name) {
+    if (!object.is_object()) return std::nullopt;
+    auto member = object.find(name);
+    if (member == object.end() || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+}
+
+// The verifier's reason, without the installer's own words before it.
+std::string verifierReason(const InstallFailure& failure) {
+    std::string_view reason = failure.message();
+    if (reason.starts_with(messages::kCheckFailed)) {
+        reason.remove_prefix(std::string_view(messages::kCheckFailed).size());
+    }
+    return std::string(reason);
+}
+
+// Runs the verifier, proven by its digest, on the installed release.
+void verifyInstalled(const InstallerBuild& build, const std::string& resources,
+                     InstalledCheck& check) {
+    platform::TemporaryFolder scratch;
+    std::string verifier = platform::joinPath(scratch.path(), "velmora-release-verify");
+    if (shaWhileCopying(platform::joinPath(resources, "velmora-release-verify"), verifier, 0700) !=
+        build.verifierSHA) {
+        reject(messages::kTampered);
+    }
+    try {
+        platform::Json report = parseReport(execute(verifier, {check.manifest, check.panel}));
+        if (!isTrue(report, "ok")) {
+            check.reason = messages::kInstalledUnverified;
+            return;
+        }
+        check.verified = true;
+        check.version = textMember(report, "version");
+        check.channel = textMember(report, "channel");
+    } catch (const InstallFailure& failure) {
+        check.reason = verifierReason(failure);
+    }
+}
+
+std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
+                                             const std::string& resources,
+                                             const std::string& extensions) {
+    InstalledCheck check;
+    check.panel = platform::joinPath(extensions, kPanel);
+    check.manifest = platform::joinPath(extensions, kEnvelope);
+    bool panel = present(check.panel), manifest = present(check.manifest);
+    if (!panel && !manifest) return std::nullopt;
+    UncheckedIdentity named = readUncheckedIdentity(check.manifest);
+    check.version = named.version;
+    check.channel = named.channel;
+    if (!panel) {
+        check.reason = messages::kPanelMissing;
+    } else if (!manifest) {
+        check.reason = messages::kManifestMissing;
+    } else {
+        verifyInstalled(build, resources, check);
+    }
+    return check;
+}
+
+std::uint64_t bytesUnder(const std::string& folder) {
+    std::uint64_t bytes = 0;
+    platform::walkTree(folder, [&bytes](const platform::WalkEntry& entry) {
+        if (entry.regular) bytes += platform::statNoFollow(entry.path).st_size;
+    });
+    return bytes;
+}
+
+std::vector<BackupFolder> backupsIn(const std::string& backups) {
+    if (!present(backups)) return {};
+    std::vector<std::string> names = platform::entryNames(backups);
+    std::sort(names.begin(), names.end());
+    std::vector<BackupFolder> found;
+    for (const std::string& name : names) {
+        std::string path = platform::joinPath(backups, name);
+        found.push_back({path, readUncheckedIdentity(platform::joinPath(path, kEnvelope)).version,
+                         bytesUnder(path)});
+    }
+    return found;
+}
+
+// The free space of the extensions folder's volume, asked of its nearest existing folder.
+std::uint64_t freeSpaceFor(std::string path) {
+    while (!present(path) && path.size() > 1) {
+        path = platform::standardizePath(platform::joinPath(path, ".."));
+    }
+    return platform::freeSpace(path);
+}
+
+}  // namespace
+
+UncheckedIdentity readUncheckedIdentity(const std::string& envelope) {
+    try {
+        platform::Json outer =
+            platform::parseJsonDocument(platform::readFileUpTo(envelope, kEnvelopeLimit, false));
+        std::optional<std::string> payload = textMember(outer, "payload_json");
+        if (!payload) return {};
+        platform::Json manifest = platform::parseJsonDocument(*payload);
+        return {textMember(manifest, "version"), textMember(manifest, "channel")};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+InstallationStatus gatherStatus(const InstallerBuild& build, const std::string& resources,
+                                const std::string& home) {
+    InstallationStatus status;
+    status.extensions = extensionsFolderOf(home);
+    std::string support = supportFolderOf(home);
+    status.installed = checkInstalled(build, resources, status.extensions);
+    status.freeBytes = freeSpaceFor(status.extensions);
+    status.backups = backupsIn(platform::joinPath(support, "Backups"));
+    if (present(status.extensions)) status.leftoverStaging = stagingFoldersIn(status.extensions);
+    InstallOperations operations = InstallOperations::real();
+    InstallJournal journal(support, operations);
+    if (journal.present()) status.unfinishedJournal = journal.path();
+    try {
+        status.history = lastHistoryLines(home, kHistoryShown);
+    } catch (const std::system_error& error) {
+        status.historyProblem = error.what();
+    }
+    return status;
+}
+
+}  // namespace installer

@@ -1,0 +1,56 @@
+// What is installed and what earlier runs left on a user's machine, for support staff
+// (velmora-installer --status): gathered without the install lock, changing nothing of the
+// installation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/engine/installer_build.h"
+
+namespace installer {
+
+// The installed release and whether it verifies now.
+struct InstalledCheck {
+    std::string panel, manifest;  // their paths in the extensions folder
+    bool verified = false;
+    // From the verifier's report when it verified; otherwise as the manifest names them,
+    // read without any check (absent when it cannot be read).
+    std::optional<std::string> version, channel;
+    std::string reason;  // why it does not verify
+};
+
+struct BackupFolder {
+    std::string path;
+    std::optional<std::string> version;  // as its manifest names it, read without any check
+    std::uint64_t bytes = 0;             // of the files in it
+};
+
+struct InstallationStatus {
+    std::optional<InstalledCheck> installed;  // none: neither panel nor manifest is there
+    std::string extensions;                   // the extensions folder
+    std::uint64_t freeBytes = 0;              // on its volume (that of its nearest existing folder)
+    std::vector<BackupFolder> backups;        // oldest first
+    std::vector<std::string> leftoverStaging;      // staging folders of interrupted runs
+    std::optional<std::string> unfinishedJournal;  // the journal an interrupted install left
+    std::vector<std::string> history;              // its last ten lines, oldest first
+    std::optional<std::string> historyProblem;     // why the history could not be read
+};
+
+// Gathers the status of the installation in `home`. The installed release is checked by the
+// verifier among `resources`, copied into a private temporary folder while it is digested
+// and run from there only when the digest is `build`'s; an installer whose verifier differs
+// raises the tampering InstallFailure. Other failures to gather throw the platform's errors.
+InstallationStatus gatherStatus(const InstallerBuild& build, const std::string& resources,
+                                const std::string& home);
+
+// The version and channel a release envelope's manifest names, read without checking its
+// signature; nullopt members when the file or that member cannot be read.
+struct UncheckedIdentity {
+    std::optional<std::string> version, channel;
+};
+UncheckedIdentity readUncheckedIdentity(const std::string& envelope);
+
+}  // namespace installer

@@ -1,0 +1,24 @@
+// Where the installer keeps its own files and where it installs, under a user's home folder.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace installer {
+
+// The extensions folder, where the panel is installed.
+inline std::string extensionsFolderOf(const std::string& home) {
+    return platform::joinPath(home, "Library/Application Support/Adobe/CEP/extensions");
+}
+
+// The support folder: the install lock, the journal, the backups and the history.
+inline std::string supportFolderOf(const std::string& home) {
+    return platform::joinPath(home, "Library/Application Support/Velmora Installer");
+}
+
+inline std::string lockFileOf(const std::string& support) {
+    return platform::joinPath(support, "install.lock");
+}
+
+}  // namespace installer

@@ -1,0 +1,326 @@
+// The installer's history and velmora-installer --status, end to end: the real program of the
+// bundle the build made, on sandbox home folders, with no display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "sandbox_home.h"
+#include "support/release_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using testsupport::Outcome;
+using testsupport::SandboxHome;
+
+const std::string kSuccessMessage =
+    "Cài đặt thành công.\nĐã cài Velmora Panel\n"
+    "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.";
+const std::string kBackupSentence = "\nBản cũ đã được sao lưu an toàn.";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<Json> historyOf(const SandboxHome& home) {
+    std::vector<Json> entries;
+    for (const std::string& line : linesOf(testsupport::readFile(home.history()))) {
+        entries.push_back(Json::parse(line));
+    }
+    return entries;
+}
+
+void installOnce(SandboxHome& home) {
+    Outcome outcome = home.install();
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+}
+
+// A release 1.2.0, signed with the development key, installed as the installer leaves one.
+void installNewerRelease(SandboxHome& home) {
+    releasetest::Release newer;
+    newer.write("index.html", "<!doctype html>\n");
+    newer.inventory({"--version", "1.2.0", "--channel", "assisted"});
+    newer.sign();
+    std::filesystem::create_directories(home.extensions());
+    std::filesystem::copy(newer.root(), home.extensions() + "/VelmoraPanel",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(newer.envelopePath(),
+                               home.extensions() + "/VelmoraPanel.release.json");
+}
+
+// The journal an install leaves when it is killed right after moving its new items into a
+// home that had none: the next run removes them and installs afresh.
+void leaveInterruptedInstall(SandboxHome& home) {
+    installOnce(home);
+    auto identity = [](const std::string& path) {
+        struct stat attributes {};
+        ::lstat(path.c_str(), &attributes);
+        return Json::array({attributes.st_dev, attributes.st_ino});
+    };
+    Json journal = {
+        {"version", 1},
+        {"backup", "2026-12-17T01-02-03Z-6F1C2A9E-4B7D-4E21-9C3A-1D2E3F405162"},
+        {"panel",
+         {{"earlier", nullptr}, {"placed", identity(home.extensions() + "/VelmoraPanel")}}},
+        {"manifest",
+         {{"earlier", nullptr},
+          {"placed", identity(home.extensions() + "/VelmoraPanel.release.json")}}}};
+    testsupport::writeFile(home.support() + "/install.journal", journal.dump());
+    std::filesystem::create_directory(home.extensions() +
+                                      "/.velmora-install-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+}
+
+struct HistoryCase {
+    const char* name;
+    std::function<void(SandboxHome&)> before;  // run ahead of the installer
+    bool photoshop = true;
+    int installStatus;
+    // The history the run leaves: each entry's outcome, message, earlier release and whether
+    // it made a backup and recovered an interrupted install.
+    struct Entry {
+        const char* outcome;
+        std::string message;
+        std::optional<std::string> earlier;
+        bool backup = false;
+        bool recovered = false;
+    };
+    std::vector<Entry> history;
+    int statusStatus;
+    std::vector<std::string> statusLines;  // lines --status must print
+};
+
+// Each case runs the installer once after its setup, then --status; the history and the
+// status report must tell what happened.
+TEST(History, RecordsEveryRunAndStatusReportsIt) {
+    const std::string photoshopFound = "Photoshop 2026: tìm thấy tại ";
+    const HistoryCase cases[] = {
+        {"a first install",
+         nullptr,
+         true,
+         0,
+         {{"installed", kSuccessMessage, std::nullopt}},
+         0,
+         {"Bộ cài: Velmora Panel 1.1.7 (kênh assisted).",
+          "Bản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt.", "Photoshop đang mở: không.",
+          "Bản sao lưu: không có."}},
+        {"an upgrade with its backup",
+         installOnce,
+         true,
+         0,
+         {{"installed", kSuccessMessage, std::nullopt},
+          {"installed", kSuccessMessage + kBackupSentence, "1.1.7", true}},
+         0,
+         {"Bản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt."}},
+        {"a refused downgrade",
+         installNewerRelease,
+         true,
+         1,
+         {{"refused",
+           "Máy đang dùng bản mới hơn 1.1.7. Bộ cài không hạ phiên bản; hãy dùng bộ cài mới "
+           "nhất từ Velmora.",
+           "1.2.0"}},
+         0,
+         {"Bản đã cài: 1.2.0 (kênh assisted); xác minh lại: đạt.", "Bản sao lưu: không có."}},
+        {"Photoshop missing",
+         nullptr,
+         false,
+         1,
+         {{"refused",
+           "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp rồi chạy lại lệnh này, "
+           "hoặc liên hệ Velmora.",
+           std::nullopt}},
+         1,
+         {"Bản đã cài: chưa có.", "Photoshop 2026: không tìm thấy."}},
+        {"an interrupted run",
+         leaveInterruptedInstall,
+         true,
+         0,
+         {{"installed", kSuccessMessage, std::nullopt},
+          {"installed", kSuccessMessage, std::nullopt, false, true}},
+         0,
+         {"Bản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt."}},
+    };
+    for (const HistoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxHome home(c.photoshop);
+        if (c.before) c.before(home);
+        Outcome install = home.install();
+        EXPECT_EQ(install.status, c.installStatus) << install.err;
+
+        std::vector<Json> history = historyOf(home);
+        ASSERT_EQ(history.size(), c.history.size());
+        for (std::size_t i = 0; i < history.size(); ++i) {
+            const Json& entry = history[i];
+            const HistoryCase::Entry& wanted = c.history[i];
+            EXPECT_EQ(entry["outcome"], wanted.outcome);
+            EXPECT_EQ(entry["message"], wanted.message);
+            EXPECT_EQ(entry["release"], "1.1.7");
+            EXPECT_EQ(entry["mode"], "unattended");
+            EXPECT_EQ(entry["recovered"], wanted.recovered);
+            EXPECT_EQ(entry["earlier"], wanted.earlier ? Json(*wanted.earlier) : Json(nullptr));
+            EXPECT_EQ(entry["backup"].is_string(), wanted.backup);
+            EXPECT_TRUE(entry["duration_ms"].is_number_integer());
+            EXPECT_EQ(entry["time"].get<std::string>().size(), 20u) << entry["time"];
+        }
+        EXPECT_EQ(std::filesystem::status(home.history()).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+        Outcome status = home.run({"--status"});
+        EXPECT_EQ(status.status, c.statusStatus) << status.err;
+        EXPECT_EQ(status.err, "");
+        std::vector<std::string> lines = linesOf(status.out);
+        for (const std::string& line : c.statusLines) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n"
+                                                                                << status.out;
+        }
+        // One history line per run, newest last.
+        std::size_t shown = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("Lịch sử: 20");
+        });
+        EXPECT_EQ(shown, c.history.size()) << status.out;
+        EXPECT_NE(status.out.find(c.photoshop ? photoshopFound : "không tìm thấy"),
+                  std::string::npos);
+    }
+}
+
+// What an interrupted run left is shown before the next run puts it right, and a status
+// report changes nothing.
+TEST(Status, ShowsWhatAnInterruptedRunLeftAndChangesNothing) {
+    SandboxHome home;
+    leaveInterruptedInstall(home);
+    std::string before = testsupport::readFile(home.support() + "/install.journal");
+    Outcome status = home.run({"--status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    std::vector<std::string> lines = linesOf(status.out);
+    const std::string staging = "Thư mục tạm còn sót (lần cài sau sẽ xóa): " + home.extensions() +
+                                "/.velmora-install-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.";
+    const std::string journal =
+        "Lần cài bị gián đoạn (lần cài sau sẽ khôi phục bản cũ theo nhật ký): " + home.support() +
+        "/install.journal.";
+    for (const std::string& line : {staging, journal}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << status.out;
+    }
+    EXPECT_EQ(testsupport::readFile(home.support() + "/install.journal"), before);
+    EXPECT_EQ(historyOf(home).size(), 1u);
+}
+
+// A changed file of the installed panel: status 1 with the verifier's own reason, the version
+// as the manifest names it, read without a check.
+TEST(Status, ATamperedInstallationGivesTheVerifiersReason) {
+    SandboxHome home;
+    installOnce(home);
+    testsupport::writeFile(home.extensions() + "/VelmoraPanel/index.html", "changed\n");
+    Outcome status = home.run({"--status"});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_NE(status.out.find("Bản đã cài: 1.1.7 (kênh assisted, đọc từ tệp, chưa xác minh); "
+                              "xác minh lại: không đạt: Release verification failed: "),
+              std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find("index.html"), std::string::npos) << status.out;
+}
+
+// A history that cannot be written (a link stands at its name) is skipped with one line on
+// standard error; the install succeeds all the same, and --status says why it cannot read it.
+TEST(History, AnUnwritableHistoryLeavesTheInstallAsItIs) {
+    SandboxHome home;
+    std::filesystem::create_directories(home.support());
+    testsupport::TempDir elsewhere;
+    std::filesystem::create_symlink(elsewhere / "history.jsonl", home.history());
+    Outcome install = home.install();
+    EXPECT_EQ(install.status, 0);
+    EXPECT_TRUE(install.err.starts_with(
+        "Không ghi được lịch sử cài đặt (việc cài đặt không bị ảnh hưởng): " + home.history()))
+        << install.err;
+    EXPECT_EQ(linesOf(install.err).size(), 1u) << install.err;
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "history.jsonl"));
+
+    Outcome status = home.run({"--status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_NE(status.out.find("Lịch sử: không đọc được: " + home.history()), std::string::npos)
+        << status.out;
+}
+
+// Past 1 MiB the history keeps its newest half, whole lines only, the new run last.
+TEST(History, KeepsItsNewestHalfPastItsBound) {
+    SandboxHome home;
+    installOnce(home);
+    std::string line = testsupport::readFile(home.history());
+    std::string full;
+    while (full.size() <= 1024 * 1024) full += line;
+    testsupport::writeFile(home.history(), full);
+    installOnce(home);
+
+    std::string kept = testsupport::readFile(home.history());
+    EXPECT_LE(kept.size(), 512 * 1024 + 2 * line.size());
+    EXPECT_GE(kept.size(), 512 * 1024 - line.size());
+    std::vector<Json> entries = historyOf(home);  // every line whole JSON
+    EXPECT_EQ(entries.back()["earlier"], "1.1.7");
+    EXPECT_FALSE(std::filesystem::exists(home.history() + ".new"));
+}
+
+// --status --json: one object holding the same facts, field by field, after an upgrade.
+TEST(Status, JsonHoldsEveryFact) {
+    SandboxHome home;
+    installOnce(home);
+    installOnce(home);
+    Outcome status = home.run({"--status", "--json"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    ASSERT_EQ(linesOf(status.out).size(), 1u);
+    Json report = Json::parse(status.out);
+    EXPECT_EQ(report["installer"], Json({{"release", "1.1.7"}, {"channel", "assisted"}}));
+    EXPECT_EQ(report["installed"],
+              Json({{"panel", home.extensions() + "/VelmoraPanel"},
+                    {"manifest", home.extensions() + "/VelmoraPanel.release.json"},
+                    {"verified", true},
+                    {"version", "1.1.7"},
+                    {"channel", "assisted"},
+                    {"reason", nullptr}}));
+    EXPECT_EQ(report["photoshop"]["found"],
+              home.path() + "/Applications/Adobe Photoshop 2026/Adobe Photoshop 2026.app");
+    EXPECT_EQ(report["photoshop"]["running"], false);
+    EXPECT_EQ(report["free_space"]["path"], home.extensions());
+    EXPECT_GT(report["free_space"]["bytes"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(report["free_space"]["needed_more_than"], 1200000000);
+    EXPECT_TRUE(report["free_space"]["enough"].is_boolean());
+    ASSERT_EQ(report["backups"].size(), 1u);
+    const Json& backup = report["backups"][0];
+    EXPECT_EQ(backup["version"], "1.1.7");
+    EXPECT_EQ(backup["version_checked"], false);
+    EXPECT_GT(backup["bytes"].get<std::uint64_t>(), 0u);
+    EXPECT_TRUE(backup["path"].get<std::string>().starts_with(home.support() + "/Backups/"));
+    EXPECT_EQ(report["leftover_staging"], Json::array());
+    EXPECT_EQ(report["unfinished_journal"], nullptr);
+    EXPECT_EQ(report["history_problem"], nullptr);
+    ASSERT_EQ(report["history"].size(), 2u);
+    EXPECT_EQ(report["history"][1], historyOf(home)[1]);
+    EXPECT_EQ(report["history"][1]["backup"], backup["path"]);
+}
+
+// Without a bundle's resources the status cannot be gathered: status 2 and one line.
+TEST(Status, WithoutResourcesEndsWithStatusTwo) {
+    testsupport::TempDir copies;
+    std::string copy = copies / "Velmora Installer.app";
+    std::filesystem::create_directories(copy + "/Contents/MacOS");
+    std::filesystem::copy_file(testsupport::kBundle + "/" + testsupport::kProgram,
+                               copy + "/" + testsupport::kProgram);
+    SandboxHome home;
+    Outcome status = testsupport::run(
+        home.invocation(copy, testsupport::StandardOutput::kCaptured, {"--status"}));
+    EXPECT_EQ(status.status, 2);
+    EXPECT_EQ(status.out, "");
+    EXPECT_EQ(status.err,
+              "Không lấy được tình trạng cài đặt: Không tìm thấy tài nguyên của bộ cài. Hãy tải "
+              "lại bộ cài từ Velmora.\n");
+}
+
+}  // namespace
