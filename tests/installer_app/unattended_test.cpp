@@ -209,9 +209,9 @@ TEST(Unattended, ACopiedBundleWithATamperedPayloadIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(home.extensions() + "/VelmoraPanel"));
 }
 
-// A copy of the bundle installs with the build and source folders out of reach: in a mount
-// namespace of its own each is hidden under an empty tmpfs, so that every program the
-// installer runs must come from the copy.
+// A copy of the bundle installs, and then reports the installation it made, with the build and
+// source folders out of reach: in a mount namespace of its own each is hidden under an empty
+// tmpfs, so that every program the installer runs must come from the copy.
 TEST(Unattended, ACopiedBundleNeedsNothingOfTheBuild) {
     if (testsupport::run({{"/usr/bin/unshare", "-m", "true"}}).status != 0) {
         GTEST_SKIP() << "unshare -m is not permitted here";
@@ -221,21 +221,30 @@ TEST(Unattended, ACopiedBundleNeedsNothingOfTheBuild) {
     std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
 
     SandboxHome home;
-    testsupport::Invocation call = home.invocation(copy);
-    call.argv = {"/usr/bin/unshare",
-                 "-m",
-                 "/bin/sh",
-                 "-c",
-                 "mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && "
-                 "exec \"$@\"",
-                 "hide-the-build",
-                 VELMORA_BUILD_DIR,
-                 VELMORA_SOURCE_DIR,
-                 copy + "/" + kProgram,
-                 "--unattended"};
-    testsupport::Outcome outcome = testsupport::run(call);
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, kProgress + kSuccess);
+    for (const char* argument : {"--unattended", "--status"}) {
+        SCOPED_TRACE(argument);
+        testsupport::Invocation call = home.invocation(copy);
+        call.argv = {"/usr/bin/unshare",
+                     "-m",
+                     "/bin/sh",
+                     "-c",
+                     "mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && "
+                     "exec \"$@\"",
+                     "hide-the-build",
+                     VELMORA_BUILD_DIR,
+                     VELMORA_SOURCE_DIR,
+                     copy + "/" + kProgram,
+                     argument};
+        testsupport::Outcome outcome = testsupport::run(call);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        if (std::string(argument) == "--unattended") {
+            EXPECT_EQ(outcome.out, kProgress + kSuccess);
+        } else {
+            EXPECT_NE(outcome.out.find("\nBản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt.\n"),
+                      std::string::npos)
+                << outcome.out;
+        }
+    }
 }
 
 // No path of the build or source folder is compiled into the program: it runs nothing, and
