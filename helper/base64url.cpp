@@ -5,7 +5,7 @@
 namespace helper {
 namespace {
 
-constexpr std::size_t kLongest = 131071;
+constexpr std::size_t kLongestEncoded = 131071;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ std::string b64(std::span<const std::uint8_t> data) {
 }
 
 platform::Bytes unb64(std::string_view text) {
-    if (text.empty() || text.size() > kLongest) throw Failure("FORMAT", "Invalid base64url");
+    if (text.empty() || text.size() > kLongestEncoded) throw Failure("FORMAT", "Invalid base64url");
     if (!platform::isBase64urlAlphabet(text)) throw Failure("FORMAT", "Invalid base64url");
     if (text.size() % 4 == 1) throw Failure("FORMAT", "Invalid base64url");
     auto bytes = platform::base64urlDecodeCanonical(text);

@@ -5,7 +5,7 @@
 namespace helper {
 namespace {
 
-constexpr std::size_t kLongest = 128;
+constexpr std::size_t kLongestVersion = 128;
 
 bool isDigits(std::string_view text) {
     return !text.empty() &&
@@ -47,7 +47,7 @@ bool piecesAre(std::string_view text, std::size_t count, Valid valid) {
 
 // MAJOR.MINOR.PATCH, then "-" and a pre-release, then "+" and build metadata.
 bool semanticVersion(std::string_view text) {
-    if (text.size() > kLongest) return false;
+    if (text.size() > kLongestVersion) return false;
     std::size_t plus = text.find('+');
     if (plus != std::string_view::npos && !piecesAre(text.substr(plus + 1), 0, [](auto piece) {
             return isIdentifier(piece, false);

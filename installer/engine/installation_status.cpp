@@ -19,8 +19,6 @@
 namespace installer {
 namespace {
 
-constexpr const char* kPanel = "VelmoraPanel";
-constexpr const char* kEnvelope = "VelmoraPanel.release.json";
 // The verifier reads no larger envelope.
 constexpr std::size_t kEnvelopeLimit = 8 * 1024 * 1024;
 constexpr std::size_t kHistoryShown = 10;
@@ -72,8 +70,8 @@ std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
                                              const std::string& resources,
                                              const std::string& extensions) {
     InstalledCheck check;
-    check.panel = platform::joinPath(extensions, kPanel);
-    check.manifest = platform::joinPath(extensions, kEnvelope);
+    check.panel = platform::joinPath(extensions, kPanelFolder);
+    check.manifest = platform::joinPath(extensions, kEnvelopeFile);
     bool panel = present(check.panel), manifest = present(check.manifest);
     if (!panel && !manifest) return std::nullopt;
     UncheckedIdentity named = readUncheckedIdentity(check.manifest);
@@ -104,7 +102,8 @@ std::vector<BackupFolder> backupsIn(const std::string& backups) {
     std::vector<BackupFolder> found;
     for (const std::string& name : names) {
         std::string path = platform::joinPath(backups, name);
-        found.push_back({path, readUncheckedIdentity(platform::joinPath(path, kEnvelope)).version,
+        found.push_back({path,
+                         readUncheckedIdentity(platform::joinPath(path, kEnvelopeFile)).version,
                          bytesUnder(path)});
     }
     return found;

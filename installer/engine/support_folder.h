@@ -17,6 +17,10 @@ inline std::string supportFolderOf(const std::string& home) {
     return platform::joinPath(home, "Library/Application Support/Velmora Installer");
 }
 
+// The installed panel folder and its release envelope, side by side in the extensions folder.
+inline constexpr const char* kPanelFolder = "VelmoraPanel";
+inline constexpr const char* kEnvelopeFile = "VelmoraPanel.release.json";
+
 inline std::string lockFileOf(const std::string& support) {
     return platform::joinPath(support, "install.lock");
 }

@@ -10,8 +10,6 @@
 namespace installer {
 namespace {
 
-constexpr const char* kEnvelope = "VelmoraPanel.release.json";
-
 std::string helper(const std::string& resources, const std::string& name) {
     return platform::standardizePath(platform::joinPath(resources, "../Helpers/" + name));
 }
@@ -29,14 +27,14 @@ Locations::Locations(const std::string& resources, const std::string& home)
       codesign(helper(resources, "codesign")),
       staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
       stagedExtension(platform::joinPath(staging, "extension")),
-      stagedManifest(platform::joinPath(staging, kEnvelope)),
+      stagedManifest(platform::joinPath(staging, kEnvelopeFile)),
       stagedHelper(platform::joinPath(stagedExtension, "native/velmora-helper")),
       payloadCopy(platform::joinPath(staging, "payload.zip")),
       verifierCopy(platform::joinPath(staging, "velmora-release-verify")),
       dittoCopy(platform::joinPath(staging, "ditto")),
       codesignCopy(platform::joinPath(staging, "codesign")),
-      installedPanel(platform::joinPath(extensions, "VelmoraPanel")),
-      installedManifest(platform::joinPath(extensions, kEnvelope)) {}
+      installedPanel(platform::joinPath(extensions, kPanelFolder)),
+      installedManifest(platform::joinPath(extensions, kEnvelopeFile)) {}
 
 StagingFolder::~StagingFolder() {
     try {
