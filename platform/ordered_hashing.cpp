@@ -1,0 +1,155 @@
+#include "platform/ordered_hashing.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// One file between its opening and its check.
+struct Slot {
+    Descriptor file;
+    StreamDigest read;
+    std::exception_ptr failure;
+    bool hashed = false;
+};
+
+// Threads that hash the files added to a ring of slots, oldest first. File `index` lives in
+// slot `index % slots`, which the caller frees by taking its result before adding the file
+// that reuses it.
+class HashPool {
+  public:
+    explicit HashPool(std::size_t workers) : slots_(workers * kFilesAheadPerWorker) {
+        // Threads the system refuses are done without: fewer workers decide the same.
+        try {
+            while (threads_.size() < workers) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    ~HashPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    HashPool(const HashPool&) = delete;
+    HashPool& operator=(const HashPool&) = delete;
+
+    bool started() const { return !threads_.empty(); }
+    std::size_t window() const { return slots_.size(); }
+
+    void add(std::size_t index, Descriptor file) {
+        {
+            std::lock_guard lock(mutex_);
+            slots_[index % slots_.size()].file = std::move(file);
+            ++added_;
+        }
+        queued_.notify_one();
+    }
+
+    // Waits for file `index` to be hashed and frees its slot; rethrows what hashing it threw.
+    StreamDigest take(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        Slot& slot = slots_[index % slots_.size()];
+        hashed_.wait(lock, [&] { return slot.hashed; });
+        slot.hashed = false;
+        if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
+        return slot.read;
+    }
+
+  private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [this] { return stopping_ || started_ < added_; });
+            if (stopping_) return;
+            Slot& slot = slots_[started_++ % slots_.size()];
+            Descriptor file = std::move(slot.file);
+            lock.unlock();
+            StreamDigest read;
+            std::exception_ptr failure;
+            try {
+                read = sha256OfDescriptor(file.get());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            file = Descriptor();
+            lock.lock();
+            slot.read = read;
+            slot.failure = failure;
+            slot.hashed = true;
+            hashed_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable queued_;  // a file was added, or the pool is stopping
+    std::condition_variable hashed_;  // a file was hashed
+    std::vector<Slot> slots_;
+    std::size_t added_ = 0;    // files added so far
+    std::size_t started_ = 0;  // files a worker has taken so far
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+void hashOneByOne(const FilesToHash& files) {
+    for (std::size_t index = 0; index < files.count; ++index) {
+        Descriptor file = files.open(index);
+        files.check(index, sha256OfDescriptor(file.get()));
+    }
+}
+
+// Opens files ahead as far as the window allows, and checks them in order. A file that
+// cannot be opened ends the opening; its failure is thrown in its turn, once every file
+// before it has been checked.
+void hashThrough(HashPool& pool, const FilesToHash& files) {
+    std::size_t opened = 0;
+    std::exception_ptr openFailure;
+    for (std::size_t checked = 0; checked < files.count; ++checked) {
+        while (!openFailure && opened < files.count && opened - checked < pool.window()) {
+            try {
+                pool.add(opened, files.open(opened));
+                ++opened;
+            } catch (...) {
+                openFailure = std::current_exception();
+            }
+        }
+        if (checked == opened) std::rethrow_exception(openFailure);
+        files.check(checked, pool.take(checked));
+    }
+}
+
+}  // namespace
+
+unsigned hashWorkers() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return std::clamp(static_cast<unsigned>(CPU_COUNT(&allowed)), 1u, kMostHashWorkers);
+}
+
+void hashInOrder(const FilesToHash& files, unsigned workers) {
+    std::size_t threads = std::min<std::size_t>(workers, files.count);
+    if (threads > 1) {
+        HashPool pool(threads);
+        if (pool.started()) {
+            hashThrough(pool, files);
+            return;
+        }
+    }
+    hashOneByOne(files);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// SHA-256 of the files of a list on several threads, each result handed back in list order,
+// so that a check over the list decides exactly as one pass through it in order would.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "platform/files.h"
+#include "platform/sha256.h"
+
+namespace platform {
+
+// The most threads worth hashing on: beyond this, reading from memory, not hashing, limits.
+constexpr unsigned kMostHashWorkers = 8;
+
+// The threads to hash on: the CPUs this process may run on (sched_getaffinity), at most
+// kMostHashWorkers; 1 when only one is allowed or the set cannot be read.
+unsigned hashWorkers();
+
+// A list of files, opened and checked by the caller on the calling thread, each in list order.
+struct FilesToHash {
+    std::size_t count = 0;
+    std::function<Descriptor(std::size_t index)> open;
+    std::function<void(std::size_t index, const StreamDigest& read)> check;
+};
+
+// Does what `for each index: check(index, sha256OfDescriptor(open(index)))` does and throws
+// what that loop would throw first, with the reading and hashing spread over `workers`
+// threads. Opening runs ahead of checking by at most kFilesAheadPerWorker files per worker,
+// each holding its descriptor until it is hashed; nothing else grows with the list. With
+// one worker, or one file, no thread is started. Once anything throws, each worker finishes
+// the file in hand and stops, and files opened ahead are closed unread.
+constexpr std::size_t kFilesAheadPerWorker = 4;
+void hashInOrder(const FilesToHash& files, unsigned workers);
+
+}  // namespace platform
