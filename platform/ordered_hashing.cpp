@@ -22,15 +22,16 @@ struct Slot {
     bool hashed = false;
 };
 
-// Threads that hash the files added to a ring of slots, oldest first. File `index` lives in
-// slot `index % slots`, which the caller frees by taking its result before adding the file
-// that reuses it.
+// Threads that hash the files added to a ring of slots, oldest first, with the calling
+// thread as one more worker whenever it waits for a result. File `index` lives in slot
+// `index % window`, which the caller frees by taking its result before adding the file that
+// reuses it.
 class HashPool {
   public:
-    explicit HashPool(std::size_t workers) : slots_(workers * kFilesAheadPerWorker) {
+    HashPool(std::size_t threads, std::size_t window) : slots_(window) {
         // Threads the system refuses are done without: fewer workers decide the same.
         try {
-            while (threads_.size() < workers) threads_.emplace_back([this] { work(); });
+            while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
         }
     }
@@ -47,7 +48,6 @@ class HashPool {
     HashPool(const HashPool&) = delete;
     HashPool& operator=(const HashPool&) = delete;
 
-    bool started() const { return !threads_.empty(); }
     std::size_t window() const { return slots_.size(); }
 
     void add(std::size_t index, Descriptor file) {
@@ -59,11 +59,18 @@ class HashPool {
         queued_.notify_one();
     }
 
-    // Waits for file `index` to be hashed and frees its slot; rethrows what hashing it threw.
+    // The result of file `index`, which frees its slot; rethrows what hashing it threw. Until
+    // it is there, hashes the oldest files no thread has started.
     StreamDigest take(std::size_t index) {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[index % slots_.size()];
-        hashed_.wait(lock, [&] { return slot.hashed; });
+        while (!slot.hashed) {
+            if (started_ < added_) {
+                hashNext(lock);
+            } else {
+                hashed_.wait(lock);
+            }
+        }
         slot.hashed = false;
         if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
         return slot.read;
@@ -75,23 +82,28 @@ class HashPool {
         for (;;) {
             queued_.wait(lock, [this] { return stopping_ || started_ < added_; });
             if (stopping_) return;
-            Slot& slot = slots_[started_++ % slots_.size()];
-            Descriptor file = std::move(slot.file);
-            lock.unlock();
-            StreamDigest read;
-            std::exception_ptr failure;
-            try {
-                read = sha256OfDescriptor(file.get());
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            file = Descriptor();
-            lock.lock();
-            slot.read = read;
-            slot.failure = failure;
-            slot.hashed = true;
-            hashed_.notify_one();
+            hashNext(lock);
         }
+    }
+
+    // Hashes the oldest file no thread has started, with the lock released meanwhile.
+    void hashNext(std::unique_lock<std::mutex>& lock) {
+        Slot& slot = slots_[started_++ % slots_.size()];
+        Descriptor file = std::move(slot.file);
+        lock.unlock();
+        StreamDigest read;
+        std::exception_ptr failure;
+        try {
+            read = sha256OfDescriptor(file.get());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        file = Descriptor();
+        lock.lock();
+        slot.read = read;
+        slot.failure = failure;
+        slot.hashed = true;
+        hashed_.notify_one();
     }
 
     std::mutex mutex_;
@@ -99,7 +111,7 @@ class HashPool {
     std::condition_variable hashed_;  // a file was hashed
     std::vector<Slot> slots_;
     std::size_t added_ = 0;    // files added so far
-    std::size_t started_ = 0;  // files a worker has taken so far
+    std::size_t started_ = 0;  // files a thread has taken so far
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -141,15 +153,14 @@ unsigned hashWorkers() {
 }
 
 void hashInOrder(const FilesToHash& files, unsigned workers) {
-    std::size_t threads = std::min<std::size_t>(workers, files.count);
-    if (threads > 1) {
-        HashPool pool(threads);
-        if (pool.started()) {
-            hashThrough(pool, files);
-            return;
-        }
+    std::size_t used = std::min<std::size_t>(workers, files.count);
+    if (used <= 1) {
+        hashOneByOne(files);
+        return;
     }
-    hashOneByOne(files);
+    // The calling thread is the last worker.
+    HashPool pool(used - 1, used * kFilesAheadPerWorker);
+    hashThrough(pool, files);
 }
 
 }  // namespace platform
