@@ -23,7 +23,7 @@ struct Slot {
 };
 
 // Threads that hash the files added to a ring of slots, oldest first, with the calling
-// thread as one more worker whenever it waits for a result. File `index` lives in slot
+// thread as one more worker while it waits for a result. File `index` lives in slot
 // `index % window`, which the caller frees by taking its result before adding the file that
 // reuses it.
 class HashPool {
@@ -59,18 +59,21 @@ class HashPool {
         queued_.notify_one();
     }
 
-    // The result of file `index`, which frees its slot; rethrows what hashing it threw. Until
-    // it is there, hashes the oldest files no thread has started.
+    // While file `index` is not hashed, hashes the oldest file no thread has started, if
+    // there is one; whether it did.
+    bool hashOneWhileWaiting(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        if (slots_[index % slots_.size()].hashed || started_ == added_) return false;
+        hashNext(lock);
+        return true;
+    }
+
+    // The result of file `index` once it is hashed, which frees its slot; rethrows what
+    // hashing it threw.
     StreamDigest take(std::size_t index) {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[index % slots_.size()];
-        while (!slot.hashed) {
-            if (started_ < added_) {
-                hashNext(lock);
-            } else {
-                hashed_.wait(lock);
-            }
-        }
+        hashed_.wait(lock, [&] { return slot.hashed; });
         slot.hashed = false;
         if (slot.failure) std::rethrow_exception(std::exchange(slot.failure, nullptr));
         return slot.read;
@@ -123,25 +126,42 @@ void hashOneByOne(const FilesToHash& files) {
     }
 }
 
-// Opens files ahead as far as the window allows, and checks them in order. A file that
+// Checks the files in order, opening them ahead as far as the window allows. A file that
 // cannot be opened ends the opening; its failure is thrown in its turn, once every file
-// before it has been checked.
-void hashThrough(HashPool& pool, const FilesToHash& files) {
-    std::size_t opened = 0;
-    std::exception_ptr openFailure;
-    for (std::size_t checked = 0; checked < files.count; ++checked) {
-        while (!openFailure && opened < files.count && opened - checked < pool.window()) {
+// before it has been checked. While the file next in turn is not hashed, this thread hashes
+// others, one at a time, opening more after each, so that the other workers rarely run out
+// of files and wait to be woken.
+class OrderedRun {
+  public:
+    OrderedRun(HashPool& pool, const FilesToHash& files) : pool_(pool), files_(files) {}
+
+    void run() {
+        for (std::size_t checked = 0; checked < files_.count; ++checked) {
+            do {
+                openAhead(checked);
+            } while (checked < opened_ && pool_.hashOneWhileWaiting(checked));
+            if (checked == opened_) std::rethrow_exception(openFailure_);
+            files_.check(checked, pool_.take(checked));
+        }
+    }
+
+  private:
+    void openAhead(std::size_t checked) {
+        while (!openFailure_ && opened_ < files_.count && opened_ - checked < pool_.window()) {
             try {
-                pool.add(opened, files.open(opened));
-                ++opened;
+                pool_.add(opened_, files_.open(opened_));
+                ++opened_;
             } catch (...) {
-                openFailure = std::current_exception();
+                openFailure_ = std::current_exception();
             }
         }
-        if (checked == opened) std::rethrow_exception(openFailure);
-        files.check(checked, pool.take(checked));
     }
-}
+
+    HashPool& pool_;
+    const FilesToHash& files_;
+    std::size_t opened_ = 0;
+    std::exception_ptr openFailure_;
+};
 
 }  // namespace
 
@@ -160,7 +180,7 @@ void hashInOrder(const FilesToHash& files, unsigned workers) {
     }
     // The calling thread is the last worker.
     HashPool pool(used - 1, used * kFilesAheadPerWorker);
-    hashThrough(pool, files);
+    OrderedRun(pool, files).run();
 }
 
 }  // namespace platform

@@ -26,10 +26,11 @@ struct FilesToHash {
 
 // Does what `for each index: check(index, sha256OfDescriptor(open(index)))` does and throws
 // what that loop would throw first, with the reading and hashing spread over `workers`
-// threads. Opening runs ahead of checking by at most kFilesAheadPerWorker files per worker,
-// each holding its descriptor until it is hashed; nothing else grows with the list. With
-// one worker, or one file, no thread is started. Once anything throws, each worker finishes
-// the file in hand and stops, and files opened ahead are closed unread.
+// threads: the calling thread, which hashes whenever it waits for a result, and workers - 1
+// started for the call (none with one worker, or one file). Opening runs ahead of checking
+// by at most kFilesAheadPerWorker files per worker, each holding its descriptor until it is
+// hashed; nothing else grows with the list. Once anything throws, each thread finishes the
+// file in hand and stops, and files opened ahead are closed unread.
 constexpr std::size_t kFilesAheadPerWorker = 4;
 void hashInOrder(const FilesToHash& files, unsigned workers);
 
