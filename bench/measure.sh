@@ -46,4 +46,4 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # One row of a benchmark's table: a label, the minimum and the median (either may be "-"),
 # and a remark such as a ratio.
-row() { printf '  %-28s %9s %9s   %s\n' "$1" "$2" "$3" "${4:-}"; }
+row() { printf '  %-34s %9s %9s   %s\n' "$1" "$2" "$3" "${4:-}"; }
