@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
+
 namespace platform {
 namespace {
 
@@ -28,13 +30,7 @@ struct Slot {
 // reuses it.
 class HashPool {
   public:
-    HashPool(std::size_t threads, std::size_t window) : slots_(window) {
-        // Threads the system refuses are done without: fewer workers decide the same.
-        try {
-            while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-        }
-    }
+    explicit HashPool(std::size_t window) : slots_(window) {}
 
     ~HashPool() {
         {
@@ -49,6 +45,15 @@ class HashPool {
     HashPool& operator=(const HashPool&) = delete;
 
     std::size_t window() const { return slots_.size(); }
+
+    // Starts `threads` threads; those the system refuses are done without, as fewer workers
+    // decide the same.
+    void start(std::size_t threads) {
+        try {
+            while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+    }
 
     void add(std::size_t index, Descriptor file) {
         {
@@ -130,15 +135,22 @@ void hashOneByOne(const FilesToHash& files) {
 // cannot be opened ends the opening; its failure is thrown in its turn, once every file
 // before it has been checked. While the file next in turn is not hashed, this thread hashes
 // others, one at a time, opening more after each, so that the other workers rarely run out
-// of files and wait to be woken.
+// of files and wait to be woken. The other workers are started once this thread has been at
+// it for kHashingAloneNanoseconds.
 class OrderedRun {
   public:
     OrderedRun(HashPool& pool, const FilesToHash& files) : pool_(pool), files_(files) {}
 
-    void run() {
+    void run(std::size_t threads) {
+        std::int64_t due = uptimeNanoseconds() + kHashingAloneNanoseconds;
+        bool started = false;
         for (std::size_t checked = 0; checked < files_.count; ++checked) {
             do {
                 openAhead(checked);
+                if (!started && uptimeNanoseconds() >= due) {
+                    pool_.start(threads);
+                    started = true;
+                }
             } while (checked < opened_ && pool_.hashOneWhileWaiting(checked));
             if (checked == opened_) std::rethrow_exception(openFailure_);
             files_.check(checked, pool_.take(checked));
@@ -179,8 +191,8 @@ void hashInOrder(const FilesToHash& files, unsigned workers) {
         return;
     }
     // The calling thread is the last worker.
-    HashPool pool(used - 1, used * kFilesAheadPerWorker);
-    OrderedRun(pool, files).run();
+    HashPool pool(used * kFilesAheadPerWorker);
+    OrderedRun(pool, files).run(used - 1);
 }
 
 }  // namespace platform

@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::size_t kFiles = 24;
 constexpr std::size_t kNowhere = SIZE_MAX;
+constexpr std::chrono::nanoseconds kHashingAlone(platform::kHashingAloneNanoseconds);
 
 // Where the list fails, if anywhere.
 struct Faults {
@@ -48,12 +49,14 @@ std::size_t openDescriptors() {
     return platform::entryNames("/proc/self/fd").size();
 }
 
-// The list: file 0 is read from a pipe whose writer closes it only after a while, so that the
-// files behind it are hashed, and fail, before it; the others are files in a folder.
+// The list: files 0 and 1 are read from pipes whose writers close them only after a while,
+// the others are files in a folder. The calling thread hashes file 0 alone, long enough for
+// the other workers to be started; file 1 then holds up the checks while the files behind it
+// are hashed, and fail, on the other threads.
 class HashedList {
   public:
     HashedList() {
-        for (std::size_t index = 1; index < kFiles; ++index) {
+        for (std::size_t index = 2; index < kFiles; ++index) {
             testsupport::writeFile(dir_ / std::to_string(index), contentOf(index));
         }
     }
@@ -70,7 +73,7 @@ class HashedList {
         } catch (const std::exception& error) {
             thrown = error.what();
         }
-        if (slowWriter_.joinable()) slowWriter_.join();
+        for (std::thread& writer : slowWriters_) writer.join();
         return thrown;
     }
 
@@ -83,17 +86,19 @@ class HashedList {
         ++opened_;
         mostOpenedAhead = std::max(mostOpenedAhead, opened_ - checked.size());
         if (index == faults_.read) return platform::Descriptor(openOrThrow(dir_.path(), O_RDONLY));
-        if (index == 0) return slowFile();
+        if (index == 0) return slowFile(index, kHashingAlone * 5);
+        if (index == 1) return slowFile(index, std::chrono::milliseconds(50));
         return platform::Descriptor(openOrThrow(dir_ / std::to_string(index), O_RDONLY));
     }
 
-    platform::Descriptor slowFile() {
+    // File `index` from a pipe that ends `delay` after it is opened.
+    platform::Descriptor slowFile(std::size_t index, std::chrono::nanoseconds delay) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
-        std::string content = contentOf(0);
+        std::string content = contentOf(index);
         EXPECT_EQ(::write(ends[1], content.data(), content.size()), ssize_t(content.size()));
-        slowWriter_ = std::thread([writer = ends[1]] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        slowWriters_.emplace_back([writer = ends[1], delay] {
+            std::this_thread::sleep_for(delay);
             ::close(writer);
         });
         return platform::Descriptor(ends[0]);
@@ -109,7 +114,7 @@ class HashedList {
     testsupport::TempDir dir_;
     Faults faults_;
     std::size_t opened_ = 0;
-    std::thread slowWriter_;
+    std::vector<std::thread> slowWriters_;
 };
 
 struct OrderCase {
