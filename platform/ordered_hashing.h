@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// The most threads worth hashing on: beyond this, reading from memory, not hashing, limits.
+// The most threads that hash, however many CPUs there are: each holds a 1 MiB read buffer
+// and up to kFilesAheadPerWorker open files.
 constexpr unsigned kMostHashWorkers = 8;
 
 // The threads to hash on: the CPUs this process may run on (sched_getaffinity), at most
