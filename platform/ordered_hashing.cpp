@@ -64,6 +64,12 @@ class HashPool {
         queued_.notify_one();
     }
 
+    // Whether a file added waits for a thread to hash it.
+    bool waiting() {
+        std::lock_guard lock(mutex_);
+        return started_ < added_;
+    }
+
     // While file `index` is not hashed, hashes the oldest file no thread has started, if
     // there is one; whether it did.
     bool hashOneWhileWaiting(std::size_t index) {
@@ -136,7 +142,7 @@ void hashOneByOne(const FilesToHash& files) {
 // before it has been checked. While the file next in turn is not hashed, this thread hashes
 // others, one at a time, opening more after each, so that the other workers rarely run out
 // of files and wait to be woken. The other workers are started once this thread has been at
-// it for kHashingAloneNanoseconds.
+// it for kHashingAloneNanoseconds, if any file is still to be opened or hashed by then.
 class OrderedRun {
   public:
     OrderedRun(HashPool& pool, const FilesToHash& files) : pool_(pool), files_(files) {}
@@ -147,7 +153,7 @@ class OrderedRun {
         for (std::size_t checked = 0; checked < files_.count; ++checked) {
             do {
                 openAhead(checked);
-                if (!started && uptimeNanoseconds() >= due) {
+                if (!started && uptimeNanoseconds() >= due && workLeft()) {
                     pool_.start(threads);
                     started = true;
                 }
@@ -158,6 +164,8 @@ class OrderedRun {
     }
 
   private:
+    bool workLeft() { return opened_ < files_.count || pool_.waiting(); }
+
     void openAhead(std::size_t checked) {
         while (!openFailure_ && opened_ < files_.count && opened_ - checked < pool_.window()) {
             try {

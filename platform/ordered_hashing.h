@@ -29,12 +29,12 @@ struct FilesToHash {
 // Does what `for each index: check(index, sha256OfDescriptor(open(index)))` does and throws
 // what that loop would throw first, with the reading and hashing spread over `workers`
 // threads: the calling thread, which hashes whenever it waits for a result, and workers - 1
-// started for the call once it has lasted kHashingAloneNanoseconds (none with one worker or
-// one file, nor for a list hashed sooner, as a small request's: starting threads and waking
-// them would cost it more than they save). Opening runs ahead of checking by at most
-// kFilesAheadPerWorker files per worker, each holding its descriptor until it is hashed;
-// nothing else grows with the list. Once anything throws, each thread finishes the file in
-// hand and stops, and files opened ahead are closed unread.
+// started for the call once it has lasted kHashingAloneNanoseconds with files left to hash
+// (none with one worker or one file, nor for a list hashed sooner, as a small request's:
+// starting threads and waking them would cost it more than they save). Opening runs ahead of
+// checking by at most kFilesAheadPerWorker files per worker, each holding its descriptor until it
+// is hashed; nothing else grows with the list. Once anything throws, each thread finishes the file
+// in hand and stops, and files opened ahead are closed unread.
 constexpr std::size_t kFilesAheadPerWorker = 4;
 constexpr std::int64_t kHashingAloneNanoseconds = 1'000'000;
 void hashInOrder(const FilesToHash& files, unsigned workers);
