@@ -77,8 +77,8 @@ struct Outcome {
 Outcome run(const Invocation& invocation);
 
 // Runs the call on one CPU, where the programs hash on one thread, and then on every CPU the
-// test may use, where they hash on several; a difference in exit status or output fails the
-// test. Returns the outcome on every CPU.
+// test may use, where they may hash on several; a difference in exit status or output fails
+// the test. Returns the outcome on every CPU.
 Outcome runOnOneAndEveryCpu(const Invocation& invocation);
 
 // `call` run as the unprivileged user `user` (by default 65534, "nobody"), to whom the folder
