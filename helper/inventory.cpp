@@ -8,6 +8,7 @@
 #include "helper/json_reader.h"
 #include "helper/manifest.h"
 #include "platform/files.h"
+#include "platform/ordered_hashing.h"
 #include "platform/sha256.h"
 #include "platform/unicode.h"
 
@@ -29,10 +30,9 @@ bool isInside(const std::string& path, const std::string& prefix) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
-// One listed file: a regular file, not a link, inside the root, of the listed size and
-// digest. Returns its path as listed.
-std::string checkListedFile(const std::string& realRoot, const Json& entry,
-                            platform::FolderRealPaths& realPaths) {
+// Opens one listed file: a regular file, not a link, inside the root, of the listed size.
+platform::Descriptor openListedFile(const std::string& realRoot, const Json& entry,
+                                    platform::FolderRealPaths& realPaths) {
     std::string path = string(entry, "path", kLongestInventoryPath);
     std::string candidate = platform::equivalentPath(realRoot, path);
     struct stat attributes = platform::statNoFollow(candidate);
@@ -42,11 +42,27 @@ std::string checkListedFile(const std::string& realRoot, const Json& entry,
     if (integer(entry, "bytes") != attributes.st_size) unsafeFile();
     auto file = platform::openRegularFile(candidate);
     if (!file) unsafeFile();
-    platform::StreamDigest streamed = platform::sha256OfDescriptor(file->get());
-    if (platform::hexLower(streamed.digest) != string(entry, "sha256", 64)) {
-        throw Failure("RELEASE", "Release file changed");
-    }
-    return path;
+    return std::move(*file);
+}
+
+// Hashes the listed files on every worker, entries decided in inventory order: an entry's
+// file is opened after every earlier file was opened, and its digest compared after every
+// earlier digest. Returns the listed paths.
+PathSet hashListedFiles(const std::string& realRoot, const Json& files,
+                        platform::FolderRealPaths& realPaths) {
+    PathSet listed;
+    auto open = [&](std::size_t index) {
+        const Json& entry = files[index];
+        listed.insert(platform::nfc(string(entry, "path", kLongestInventoryPath)));
+        return openListedFile(realRoot, entry, realPaths);
+    };
+    auto check = [&](std::size_t index, const platform::StreamDigest& read) {
+        if (platform::hexLower(read.digest) != string(files[index], "sha256", 64)) {
+            throw Failure("RELEASE", "Release file changed");
+        }
+    };
+    platform::hashInOrder({files.size(), open, check}, platform::hashWorkers());
+    return listed;
 }
 
 // Walks the root for links and unlisted files. A listed path may be met once: Linux keeps
@@ -80,10 +96,7 @@ void Helper::verifyInventory(const Json& manifest, const std::string& root) cons
     auto realRoot = platform::realPath(root);
     if (!realRoot) throw Failure("RELEASE", "Missing runtime root");
     platform::FolderRealPaths realPaths;
-    PathSet listed;
-    for (const Json& entry : *files) {
-        listed.insert(platform::nfc(checkListedFile(*realRoot, entry, realPaths)));
-    }
+    PathSet listed = hashListedFiles(*realRoot, *files, realPaths);
     for (const std::string& required : kRequiredPaths) {
         if (!listed.contains(required)) throw Failure("RELEASE", "Incomplete runtime inventory");
     }

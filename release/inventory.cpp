@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/files.h"
+#include "platform/ordered_hashing.h"
 #include "platform/sha256.h"
 #include "platform/unicode.h"
 #include "release/codec.h"
@@ -17,32 +18,48 @@ namespace {
 
 using PathSet = std::unordered_set<std::string>;
 
+// The release file at `file`, opened for reading. Raises "Nonregular release file"; attribute
+// and open errors pass through.
+platform::Descriptor openReleaseFile(const std::string& file) {
+    struct stat attributes = platform::statNoFollow(file);
+    if (!S_ISREG(attributes.st_mode)) fail("Nonregular release file");
+    auto descriptor = platform::openRegularFile(file);
+    if (!descriptor) fail("Nonregular release file");
+    return std::move(*descriptor);
+}
+
 // The listed file under its exact name, or, when no such name exists, under a canonically
 // equivalent one, as the original file system would find it.
-FileDigest listedFileDigest(const ReleaseRoot& root, const std::string& path) {
+platform::Descriptor openListedFile(const ReleaseRoot& root, const std::string& path) {
     std::string exact = platform::joinPath(root.standardized, path);
     try {
-        return fileDigest(exact);
+        return openReleaseFile(exact);
     } catch (const std::system_error& error) {
         if (error.code() != std::errc::no_such_file_or_directory) throw;
         std::string spelled = platform::equivalentPath(root.standardized, path);
         if (spelled == exact) throw;
-        return fileDigest(spelled);
+        return openReleaseFile(spelled);
     }
 }
 
-// Listed paths, keyed by their canonical (NFC) form.
+// Hashes the listed files on every worker, entries decided in inventory order: an entry's
+// form, path and uniqueness before its file is opened, its file's digest and size after.
+// Returns the listed paths, keyed by their canonical (NFC) form.
 PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
     PathSet listed;
-    for (const auto& element : files) {
-        InventoryEntry entry = inventoryEntry(element);
+    auto open = [&](std::size_t index) {
+        InventoryEntry entry = inventoryEntry(files[index]);
         relative(entry.path);
         if (!listed.insert(platform::nfc(entry.path)).second) fail("Duplicate release path");
-        FileDigest found = listedFileDigest(root, entry.path);
-        if (found.digest != entry.sha256 || found.size != entry.bytes) {
+        return openListedFile(root, entry.path);
+    };
+    auto check = [&](std::size_t index, const platform::StreamDigest& read) {
+        InventoryEntry entry = inventoryEntry(files[index]);
+        if (hex(read.digest) != entry.sha256 || read.size != entry.bytes) {
             fail("Release file modified: " + entry.path);
         }
-    }
+    };
+    platform::hashInOrder({files.size(), open, check}, platform::hashWorkers());
     return listed;
 }
 
@@ -83,15 +100,6 @@ ReleaseRoot releaseRoot(const std::string& argument) {
     auto real = platform::realPath(standardized);
     if (!real) fail("Missing release root");
     return {standardized, *real};
-}
-
-FileDigest fileDigest(const std::string& file) {
-    struct stat attributes = platform::statNoFollow(file);
-    if (!S_ISREG(attributes.st_mode)) fail("Nonregular release file");
-    auto descriptor = platform::openRegularFile(file);
-    if (!descriptor) fail("Nonregular release file");
-    platform::StreamDigest streamed = platform::sha256OfDescriptor(descriptor->get());
-    return {hex(streamed.digest), streamed.size};
 }
 
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files) {

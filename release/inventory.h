@@ -1,7 +1,6 @@
 // Comparison of a release root with the manifest's inventory, file by file.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "platform/json.h"
@@ -19,16 +18,8 @@ struct ReleaseRoot {
 // Raises "Missing release root" when the real form cannot be resolved.
 ReleaseRoot releaseRoot(const std::string& argument);
 
-struct FileDigest {
-    std::string digest;  // lower-case hex SHA-256
-    std::int64_t size;   // bytes actually read
-};
-
-// Raises "Nonregular release file"; attribute and open errors pass through.
-FileDigest fileDigest(const std::string& file);
-
-// Hashes every listed file in order, then walks the root for unlisted files and links.
-// Returns the number of listed paths.
+// Hashes every listed file, on every worker but decided in inventory order, then walks the
+// root for unlisted files and links. Returns the number of listed paths.
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files);
 
 }  // namespace release

@@ -70,7 +70,7 @@ TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
         c.plant(root);
         testsupport::Invocation call = release.call(request);
         call.openFileLimit = kOpenFileLimit;
-        testsupport::Outcome outcome = testsupport::run(
+        testsupport::Outcome outcome = testsupport::runOnOneAndEveryCpu(
             c.unprivileged ? testsupport::asUnprivileged(release.dir().path(), call) : call);
         EXPECT_EQ(outcome.out, expected);
         EXPECT_EQ(outcome.status, 0);

@@ -36,7 +36,7 @@ TEST_P(InstalledReleaseTest, IsCheckedBeforeTheCommand) {
     std::string expected = test.line == kSuccess ? release.successLine() : test.line;
     test.change(release);
     std::string helper = test.helper.empty() ? "" : release.extension() + "/" + test.helper;
-    testsupport::Outcome outcome = release.ask(request, helper);
+    testsupport::Outcome outcome = testsupport::runOnOneAndEveryCpu(release.call(request, helper));
     EXPECT_EQ(outcome.out, expected);
     EXPECT_EQ(outcome.status, 0);
 }
@@ -54,6 +54,33 @@ std::function<void(InstalledRelease&)> write(const std::string& relative,
     return [=](InstalledRelease& release) {
         testsupport::writeFile(release.extension() + "/" + relative, content);
     };
+}
+
+using FileChange = std::function<void(InstalledRelease&, const std::string& relative)>;
+
+// Thirty small files behind a large one; after the release is made, the small file data/f12
+// is changed by `first` and data/f14 by `second`. The first in inventory order must decide
+// the answer, however the hashing of the files is shared out.
+std::function<void(InstalledRelease&)> behindALargeFile(FileChange first, FileChange second) {
+    return [=](InstalledRelease& release) {
+        write("data/a-large", std::string(32 << 20, 'x'))(release);
+        for (int i = 10; i < 40; ++i) write("data/f" + std::to_string(i), "small file")(release);
+        release.release();
+        first(release, "data/f12");
+        second(release, "data/f14");
+    };
+}
+
+void editFile(InstalledRelease& release, const std::string& relative) {
+    write(relative, "SMALL FILE")(release);
+}
+
+void lengthenFile(InstalledRelease& release, const std::string& relative) {
+    write(relative, "small file, longer")(release);
+}
+
+void removeFile(InstalledRelease& release, const std::string& relative) {
+    fs::remove(release.extension() + "/" + relative);
 }
 
 // Pads the installed envelope with trailing blanks to `size` bytes.
@@ -120,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
             "FileRemoved",
             [](InstalledRelease& release) { fs::remove(release.extension() + "/index.html"); }, "",
             kUnreadable},
+        InstallationCase{"EditedFileBeforeMissingFile", behindALargeFile(editFile, removeFile), "",
+                         failureLine("RELEASE", "Release file changed")},
+        InstallationCase{"EditedFileBeforeLongerFile", behindALargeFile(editFile, lengthenFile), "",
+                         failureLine("RELEASE", "Release file changed")},
+        InstallationCase{"MissingFileBeforeEditedFile", behindALargeFile(removeFile, editFile), "",
+                         kUnreadable},
         InstallationCase{"ExtraFile", write("js/.DS_Store", ""), "",
                          failureLine("RELEASE", "Unexpected runtime file: js/.DS_Store")},
         InstallationCase{"LinkInside",

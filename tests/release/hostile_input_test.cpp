@@ -53,7 +53,7 @@ TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
         c.plant(release);
         Invocation call = release.verifyCall();
         call.openFileLimit = kOpenFileLimit;
-        Outcome outcome = testsupport::run(
+        Outcome outcome = testsupport::runOnOneAndEveryCpu(
             c.unprivileged ? testsupport::asUnprivileged(release.dir().path(), call) : call);
         if (c.failure.empty()) {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -131,7 +131,7 @@ TEST(HostileInputs, EachGetOneFailureLine) {
         Release release;
         Invocation call = release.verifyCall();
         c.prepare(release, call);
-        Outcome outcome = testsupport::run(call);
+        Outcome outcome = testsupport::runOnOneAndEveryCpu(call);
         if (c.platformError) {
             expectPlatformError(outcome, c.failure);
         } else {

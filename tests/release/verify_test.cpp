@@ -416,6 +416,35 @@ TEST(Verify, RefusesMalformedInventoryEntries) {
     });
 }
 
+using Spoil = std::function<void(Release&, const std::string& path)>;
+
+// Thirty small files behind a large one; after signing, the small file b/f12 is spoiled by
+// `first` and b/f14 by `second`. The first in inventory order must be the one reported,
+// however the hashing of the files is shared out.
+std::function<void(Release&)> behindALargeFile(Spoil first, Spoil second) {
+    return [=](Release& r) {
+        r.write("a/large", std::string(32 << 20, 'x'));
+        for (int i = 10; i < 40; ++i) r.write("b/f" + std::to_string(i), "small file");
+        r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+        r.sign();
+        first(r, "b/f12");
+        second(r, "b/f14");
+    };
+}
+
+void editFile(Release& r, const std::string& path) {
+    r.write(path, "SMALL FILE");
+}
+
+void removeFile(Release& r, const std::string& path) {
+    std::filesystem::remove(r.file(path));
+}
+
+void replaceByFolder(Release& r, const std::string& path) {
+    removeFile(r, path);
+    std::filesystem::create_directory(r.file(path));
+}
+
 TEST(Verify, ComparesTheTreeWithTheInventory) {
     const std::string unexpected = "Release inventory missing/unexpected files";
     runRefusals({
@@ -436,6 +465,10 @@ TEST(Verify, ComparesTheTreeWithTheInventory) {
              r.write("index.html", "changed");
          },
          "Release file modified: index.html"},
+        {"edited file before a missing one, behind a large file",
+         behindALargeFile(editFile, removeFile), "Release file modified: b/f12"},
+        {"edited file before a folder in place of a file, behind a large file",
+         behindALargeFile(editFile, replaceByFolder), "Release file modified: b/f12"},
         {"listed path is a folder", editManifest([](Json& m) { m["files"][0]["path"] = "js"; }),
          "Nonregular release file"},
         {"listed path is a link to a matching file",
@@ -486,6 +519,11 @@ TEST(Verify, MissingListedFileIsThePlatformError) {
     Release release;
     std::filesystem::remove(release.file("js/app.js"));
     expectPlatformError(release.verify(), "No such file or directory");
+
+    // Before an edited file, behind a large file.
+    Release later;
+    behindALargeFile(removeFile, editFile)(later);
+    expectPlatformError(later.verify(), "b/f12: No such file or directory");
 }
 
 // Runs the verifier as an unprivileged user on a release whose folder `unreadable` can be

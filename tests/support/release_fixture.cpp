@@ -63,7 +63,7 @@ testsupport::Invocation Release::verifyCall(const std::vector<std::string>& extr
 }
 
 Outcome Release::verify(const std::vector<std::string>& extra) const {
-    return testsupport::run(verifyCall(extra));
+    return testsupport::runOnOneAndEveryCpu(verifyCall(extra));
 }
 
 std::string failureLine(const std::string& message) {

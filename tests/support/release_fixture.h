@@ -34,6 +34,7 @@ class Release {
 
     // The verifier's command line for this release, with `extra` arguments.
     testsupport::Invocation verifyCall(const std::vector<std::string>& extra = {}) const;
+    // Runs that call on one CPU and on every CPU, which must answer alike.
     testsupport::Outcome verify(const std::vector<std::string>& extra = {}) const;
 
     static std::string developmentKey();

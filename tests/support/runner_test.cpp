@@ -36,6 +36,17 @@ TEST(Runner, StartsTheChildWithEverySignalAtItsDefault) {
     EXPECT_EQ(maskOf(status.out, "SigBlk"), "0000000000000000");
 }
 
+// The one-CPU side of runOnOneAndEveryCpu: a single CPU, not the test's whole set.
+TEST(Runner, RunsTheChildOnAsManyCpusAsAsked) {
+    Invocation call{{"cat", "/proc/self/status"}};
+    call.cpus = 1;
+    Outcome status = run(call);
+    ASSERT_EQ(status.status, 0) << status.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(status.out, found, std::regex("Cpus_allowed_list:\\s*(\\S+)")));
+    EXPECT_TRUE(std::regex_match(found[1].str(), std::regex("[0-9]+"))) << found[1];
+}
+
 TEST(Runner, KillsAProgramPastItsTimeLimitAndNamesIt) {
     Invocation call{{"sleep", "30"}};
     call.timeLimitSeconds = 1;

@@ -1,7 +1,9 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,6 +105,21 @@ void defaultSignals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// Keeps the first `count` CPUs of those the process may run on.
+void keepCpus(int count) {
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) ::_exit(126);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        if (count > 0) {
+            --count;
+        } else {
+            CPU_CLR(cpu, &allowed);
+        }
+    }
+    if (::sched_setaffinity(0, sizeof allowed, &allowed) != 0) ::_exit(126);
+}
+
 [[noreturn]] void execChild(const Invocation& invocation, int in[2], int out[2], int err[2]) {
     defaultSignals();
     ::dup2(in[0], 0);
@@ -112,6 +129,7 @@ void defaultSignals() {
         rlimit limit{rlim_t(invocation.openFileLimit), rlim_t(invocation.openFileLimit)};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
     }
+    if (invocation.cpus > 0) keepCpus(invocation.cpus);
     for (const auto& [name, value] : invocation.env) {
         if (value.empty()) {
             ::unsetenv(name.c_str());
@@ -237,6 +255,17 @@ Outcome run(const Invocation& invocation) {
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.peakKilobytes = usage.ru_maxrss;
     return outcome;
+}
+
+Outcome runOnOneAndEveryCpu(const Invocation& invocation) {
+    Invocation oneCpu = invocation;
+    oneCpu.cpus = 1;
+    Outcome one = run(oneCpu);
+    Outcome every = run(invocation);
+    EXPECT_EQ(every.status, one.status) << "on every CPU and on one";
+    EXPECT_EQ(every.out, one.out) << "on every CPU and on one";
+    EXPECT_EQ(every.err, one.err) << "on every CPU and on one";
+    return every;
 }
 
 Invocation asUnprivileged(const std::string& owned, Invocation call, int user) {

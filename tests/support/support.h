@@ -59,6 +59,7 @@ struct Invocation {
     std::map<std::string, std::string> env;  // set (or, when empty, unset) in the child
     std::string cwd;                         // working folder of the child; empty: inherit
     int openFileLimit = 0;                   // RLIMIT_NOFILE of the child; 0: inherited
+    int cpus = 0;  // the child runs on the first that many CPUs the test may use; 0: all
     StandardOutput output = StandardOutput::kCaptured;
     int timeLimitSeconds = 120;  // the child is killed, and run throws, when it lasts longer
 };
@@ -74,6 +75,11 @@ struct Outcome {
 // blocked. A program still running after its time limit is killed, and std::runtime_error
 // names it.
 Outcome run(const Invocation& invocation);
+
+// Runs the call on one CPU, where the programs hash on one thread, and then on every CPU the
+// test may use, where they may hash on several; a difference in exit status or output fails
+// the test. Returns the outcome on every CPU.
+Outcome runOnOneAndEveryCpu(const Invocation& invocation);
 
 // `call` run as the unprivileged user `user` (by default 65534, "nobody"), to whom the folder
 // `owned` and everything in it are handed first (tests run as root, for whom no permission is
