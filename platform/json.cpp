@@ -51,6 +51,10 @@ Json parseJsonFragment(std::string_view text) {
     return Json::parse(text);
 }
 
+Json textOrNull(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
 std::string writeJson(const Json& value) {
     return value.dump();
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -19,6 +21,9 @@ Json parseJsonDocument(std::string_view text);
 
 // Accepts any single JSON value as the whole text (a lone string, for instance).
 Json parseJsonFragment(std::string_view text);
+
+// The text, or null for none.
+Json textOrNull(const std::optional<std::string>& text);
 
 // Compact text, members sorted by name, "/" unescaped. Throws nlohmann::json::type_error
 // for text that is not valid UTF-8.

@@ -87,17 +87,13 @@ std::vector<std::string> historyLines(const InstallationStatus& status) {
     return lines;
 }
 
-platform::Json textOrNull(const std::optional<std::string>& text) {
-    return text ? platform::Json(*text) : platform::Json(nullptr);
-}
-
 platform::Json installedJson(const std::optional<InstalledCheck>& installed) {
     if (!installed) return nullptr;
     return {{"panel", installed->panel},
             {"manifest", installed->manifest},
             {"verified", installed->verified},
-            {"version", textOrNull(installed->version)},
-            {"channel", textOrNull(installed->channel)},
+            {"version", platform::textOrNull(installed->version)},
+            {"channel", platform::textOrNull(installed->channel)},
             {"reason",
              installed->verified ? platform::Json(nullptr) : platform::Json(installed->reason)}};
 }
@@ -105,9 +101,8 @@ platform::Json installedJson(const std::optional<InstalledCheck>& installed) {
 platform::Json historyJson(const std::vector<std::string>& lines) {
     platform::Json entries = platform::Json::array();
     for (const std::string& line : lines) {
-        std::optional<HistoryEntry> entry = decodeHistoryEntry(line);
-        entries.push_back(entry ? platform::parseJsonDocument(encodeHistoryEntry(*entry))
-                                : platform::Json{{"unreadable", line}});
+        entries.push_back(decodeHistoryEntry(line) ? platform::parseJsonDocument(line)
+                                                   : platform::Json{{"unreadable", line}});
     }
     return entries;
 }
@@ -152,7 +147,7 @@ std::string statusJson(const StatusReport& report) {
     platform::Json backups = platform::Json::array();
     for (const BackupFolder& backup : status.backups) {
         backups.push_back({{"path", backup.path},
-                           {"version", textOrNull(backup.version)},
+                           {"version", platform::textOrNull(backup.version)},
                            {"version_checked", false},
                            {"bytes", backup.bytes}});
     }
@@ -160,7 +155,7 @@ std::string statusJson(const StatusReport& report) {
         {"installer", {{"release", report.release}, {"channel", report.channel}}},
         {"installed", installedJson(status.installed)},
         {"photoshop",
-         {{"found", textOrNull(report.photoshop)}, {"running", report.photoshopRunning}}},
+         {{"found", platform::textOrNull(report.photoshop)}, {"running", report.photoshopRunning}}},
         {"free_space",
          {{"path", status.extensions},
           {"bytes", status.freeBytes},
@@ -168,9 +163,9 @@ std::string statusJson(const StatusReport& report) {
           {"enough", status.freeBytes > kFreeSpaceFloor}}},
         {"backups", backups},
         {"leftover_staging", status.leftoverStaging},
-        {"unfinished_journal", textOrNull(status.unfinishedJournal)},
+        {"unfinished_journal", platform::textOrNull(status.unfinishedJournal)},
         {"history", historyJson(status.history)},
-        {"history_problem", textOrNull(status.historyProblem)},
+        {"history_problem", platform::textOrNull(status.historyProblem)},
     };
     return platform::writeJson(object) + "\n";
 }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr mode_t kHistoryMode = 0600;
 
-platform::Json textOrNull(const std::optional<std::string>& text) {
-    return text ? platform::Json(*text) : platform::Json(nullptr);
-}
-
 // A member that is a text, or null standing for none; nullopt for anything else.
 std::optional<std::optional<std::string>> optionalText(const platform::Json& object,
                                                        const char* name) {
@@ -89,8 +85,8 @@ std::string encodeHistoryEntry(const HistoryEntry& entry) {
         {"outcome", entry.outcome},
         {"recovered", entry.recovered},
         {"message", entry.message},
-        {"earlier", textOrNull(entry.earlier)},
-        {"backup", textOrNull(entry.backup)},
+        {"earlier", platform::textOrNull(entry.earlier)},
+        {"backup", platform::textOrNull(entry.backup)},
         {"duration_ms", entry.durationMs},
     });
 }
