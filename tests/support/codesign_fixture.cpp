@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "platform/codesign/signature_format.h"
+#include "platform/crypto_library.h"
+#include "tools/codesign/sign.h"
 
 namespace testsupport {
 namespace {
@@ -124,7 +126,8 @@ void CodeSigningAuthority::prepare(const std::string& file, const std::string& c
 }
 
 void signWith(const SigningIdentity& identity, const std::string& file) {
-    mustRun({VELMORA_CODESIGN_TOOL, "--sign", identity.key, "--certs", identity.chain, file});
+    platform::initCryptoLibrary();
+    codesign_tool::signFile({identity.key, identity.chain}, file);
 }
 
 }  // namespace testsupport

@@ -73,7 +73,8 @@ class CodeSigningAuthority {
     int issued_ = 0;
 };
 
-// Runs `codesign --sign` with the identity; throws when it fails.
+// Signs `file` with the identity as `codesign --sign` does, with the tool's own code in this
+// process; throws when it fails.
 void signWith(const SigningIdentity& identity, const std::string& file);
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
-// Signed release material for the helper's tests, made with the release tool and the
-// build's development key.
+// Signed release material for the helper's tests, made with the release tool's own `manifest`
+// and `sign` commands, in the test's process, and the build's development key.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,9 +9,6 @@
 namespace helpertest {
 
 using Json = nlohmann::json;
-
-// Standard output of the release tool; throws when the tool fails.
-std::string releaseTool(const std::vector<std::string>& arguments);
 
 // A release envelope over `payload`, signed with the development release key.
 std::string signedEnvelope(const std::string& payload);

@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+#include "tools/velmora-release/manifest.h"
+#include "tools/velmora-release/sign.h"
+
 namespace releasetest {
 
 using testsupport::Outcome;
@@ -33,19 +36,16 @@ void Release::write(const std::string& relative, const std::string& content) con
 }
 
 void Release::inventory(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"manifest", "--root", root()};
+    std::vector<std::string> arguments = {"--root", root()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    Outcome made = runTool(arguments);
-    if (made.status != 0) throw std::runtime_error("manifest failed: " + made.err);
-    manifest = Json::parse(made.out);
+    manifest = Json::parse(velmora_release::manifestCommand(arguments));
 }
 
 void Release::sign(const std::string& payload, const std::string& key) {
     std::string payloadPath = dir_ / "payload.json";
     testsupport::writeFile(payloadPath, payload);
-    Outcome made = runTool({"sign", "--payload", payloadPath, "--key", key});
-    if (made.status != 0) throw std::runtime_error("sign failed: " + made.err);
-    testsupport::writeFile(envelopePath(), made.out);
+    testsupport::writeFile(envelopePath(),
+                           velmora_release::signCommand({"--payload", payloadPath, "--key", key}));
 }
 
 Json Release::envelope() const {

@@ -1,5 +1,7 @@
-// A small signed release made in a temporary folder with the release tool and the
-// development key, and a runner for the real verifier.
+// A small signed release made in a temporary folder with the release tool's code and the
+// development key, and a runner for the real verifier. The manifest and the signature are
+// made in the test's own process by the tool's `manifest` and `sign` commands: the same code
+// as the program, without the cost of starting one for each release.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -45,6 +47,8 @@ class Release {
     testsupport::TempDir dir_;
 };
 
+// The release tool program run with `arguments` (`payload` runs there, as it sets the time zone
+// and character set of the process that runs it).
 testsupport::Outcome runTool(const std::vector<std::string>& arguments);
 
 // The failure line of a Reject with `message`.
