@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "installer/engine/install_failure.h"
@@ -77,10 +76,7 @@ std::string Sandbox::support() const {
 
 void Sandbox::pack(const releasetest::Release& release) const {
     fs::remove(resources_ + "/payload.zip");
-    testsupport::Outcome packed =
-        releasetest::runTool({"payload", "--root", release.root(), "--envelope",
-                              release.envelopePath(), "--out", resources_ + "/payload.zip"});
-    if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+    fs::copy_file(release.payload(), resources_ + "/payload.zip");
 }
 
 void Sandbox::installEarlier(const releasetest::Release& release) const {

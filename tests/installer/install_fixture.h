@@ -50,7 +50,7 @@ class Sandbox {
     std::string installedManifest() const { return extensions() + "/VelmoraPanel.release.json"; }
     std::string outside() const { return dir_ / "outside"; }
 
-    // Packs the release into resources/payload.zip with `velmora-release payload`.
+    // Puts the release's payload zip (Release::payload) in resources/payload.zip.
     void pack(const releasetest::Release& release) const;
     // Copies the release's folder and envelope to the installed locations.
     void installEarlier(const releasetest::Release& release) const;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "tools/velmora-release/manifest.h"
@@ -54,6 +58,42 @@ Json Release::envelope() const {
 
 void Release::writeEnvelope(const Json& envelope) const {
     testsupport::writeFile(envelopePath(), envelope.dump());
+}
+
+std::string Release::packedContents() const {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> items;
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+        struct stat attributes {};
+        if (::lstat(entry.path().c_str(), &attributes) != 0) {
+            throw std::runtime_error("cannot read " + entry.path().string());
+        }
+        std::string item = std::to_string(attributes.st_mode) + " ";
+        if (S_ISLNK(attributes.st_mode)) {
+            item += fs::read_symlink(entry.path()).string();
+        } else if (S_ISREG(attributes.st_mode)) {
+            item += testsupport::readFile(entry.path());
+        }
+        items[fs::relative(entry.path(), root()).string()] = item;
+    }
+    std::string contents;
+    for (const auto& [path, item] : items) {
+        contents += path + '\0' + std::to_string(item.size()) + '\0' + item;
+    }
+    return contents + testsupport::readFile(envelopePath());
+}
+
+std::string Release::payload() const {
+    std::string zip = dir_ / "payload.zip";
+    std::string contents = packedContents();
+    if (contents != payloadMadeFrom_) {
+        payloadMadeFrom_.clear();
+        Outcome packed =
+            runTool({"payload", "--root", root(), "--envelope", envelopePath(), "--out", zip});
+        if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+        payloadMadeFrom_ = contents;
+    }
+    return zip;
 }
 
 testsupport::Invocation Release::verifyCall(const std::vector<std::string>& extra) const {

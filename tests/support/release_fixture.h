@@ -34,6 +34,11 @@ class Release {
     Json envelope() const;
     void writeEnvelope(const Json& envelope) const;
 
+    // The installer's payload zip of this release, made by the release tool's `payload`
+    // program; made again only when the folder or the envelope changed since, so that the
+    // cases of a table share one packing.
+    std::string payload() const;
+
     // The verifier's command line for this release, with `extra` arguments.
     testsupport::Invocation verifyCall(const std::vector<std::string>& extra = {}) const;
     // Runs that call on one CPU and on every CPU, which must answer alike.
@@ -44,7 +49,12 @@ class Release {
     Json manifest;
 
   private:
+    // Every item under the root with its kind, permission bits and contents or link target,
+    // then the envelope's bytes: what the payload is made of.
+    std::string packedContents() const;
+
     testsupport::TempDir dir_;
+    mutable std::string payloadMadeFrom_;
 };
 
 // The release tool program run with `arguments` (`payload` runs there, as it sets the time zone
