@@ -115,6 +115,10 @@ std::optional<ItemIdentity> identityNoFollow(const std::string& path) {
     return ItemIdentity{attributes->st_dev, attributes->st_ino};
 }
 
+void checkAccess(const std::string& path, int mode) {
+    if (::access(path.c_str(), mode) != 0) throwErrno(path);
+}
+
 std::vector<std::string> entryNames(int folder, const std::string& path) {
     Descriptor copy(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!copy) throwErrno(path);

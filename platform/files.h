@@ -61,6 +61,11 @@ struct ItemIdentity {
 // nothing is there. Other failures throw std::system_error.
 std::optional<ItemIdentity> identityNoFollow(const std::string& path);
 
+// Checks that this process may use the item at `path` as `mode` asks (R_OK, W_OK, X_OK,
+// or'ed), by its real user and group ids, as access(2) does (a final symbolic link is
+// followed); throws std::system_error naming `path` when it may not.
+void checkAccess(const std::string& path, int mode);
+
 // A folder's listing, read entry by entry from its start; "." and ".." are left out. It owns
 // the folder's descriptor, which is closed with it, also when the constructor throws.
 class FolderListing {

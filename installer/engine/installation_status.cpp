@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "installer/engine/execute.h"
 #include "installer/engine/history.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/journal.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/pinned_files.h"
 #include "installer/engine/recovery.h"
-#include "installer/engine/sha.h"
 #include "installer/engine/support_folder.h"
 #include "installer/engine/verifier_report.h"
 #include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/free_space.h"
 #include "platform/json.h"
 
@@ -46,14 +44,10 @@ std::string verifierReason(const InstallFailure& failure) {
 // Runs the verifier, proven by its digest, on the installed release.
 void verifyInstalled(const InstallerBuild& build, const std::string& resources,
                      InstalledCheck& check) {
-    platform::TemporaryFolder scratch;
-    std::string verifier = platform::joinPath(scratch.path(), "velmora-release-verify");
-    if (shaWhileCopying(platform::joinPath(resources, "velmora-release-verify"), verifier, 0700) !=
-        build.verifierSHA) {
-        reject(messages::kTampered);
-    }
+    PinnedVerifier verifier(platform::joinPath(resources, "velmora-release-verify"),
+                            build.verifierSHA);
     try {
-        platform::Json report = parseReport(execute(verifier, {check.manifest, check.panel}));
+        platform::Json report = verifier.report(check.manifest, check.panel);
         if (!isTrue(report, "ok")) {
             check.reason = messages::kInstalledUnverified;
             return;

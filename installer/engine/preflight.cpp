@@ -3,22 +3,12 @@
 #include "installer/engine/execute.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
-#include "installer/engine/sha.h"
+#include "installer/engine/pinned_files.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
 #include "platform/files.h"
 
 namespace installer {
-namespace {
-
-// Copies `from` to `to` with `mode` while digesting it; a digest other than `pinned` is
-// tampering.
-void copyPinned(const std::string& from, const std::string& to, mode_t mode,
-                const std::string& pinned) {
-    if (shaWhileCopying(from, to, mode) != pinned) reject(messages::kTampered);
-}
-
-}  // namespace
 
 void Transaction::takeLock() {
     platform::Descriptor file = platform::openLockFile(at_.lockFile);

@@ -1,0 +1,27 @@
+#include "installer/engine/pinned_files.h"
+
+#include "installer/engine/execute.h"
+#include "installer/engine/install_failure.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/sha.h"
+#include "installer/engine/verifier_report.h"
+#include "platform/files.h"
+
+namespace installer {
+
+void copyPinned(const std::string& from, const std::string& to, mode_t mode,
+                const std::string& pinned) {
+    if (shaWhileCopying(from, to, mode) != pinned) reject(messages::kTampered);
+}
+
+PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinned)
+    : copy_(platform::joinPath(folder_.path(), "velmora-release-verify")) {
+    copyPinned(path, copy_, 0700, pinned);
+}
+
+platform::Json PinnedVerifier::report(const std::string& envelope,
+                                      const std::string& root) const {
+    return parseReport(execute(copy_, {envelope, root}));
+}
+
+}  // namespace installer

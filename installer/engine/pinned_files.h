@@ -1,0 +1,39 @@
+// The packed files are used only as copies made while they are digested, once the digest has
+// matched the pinned one: what is unpacked and what runs is byte for byte what was digested,
+// whatever happens to the bundle's files meanwhile.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/folders.h"
+#include "platform/json.h"
+
+namespace installer {
+
+// Copies `from` to the new file `to` with `mode` while digesting it; raises the tampering
+// InstallFailure when the digest is not `pinned`. Platform errors pass through.
+void copyPinned(const std::string& from, const std::string& to, mode_t mode,
+                const std::string& pinned);
+
+// The packed verifier copied, as it is digested, into a private temporary folder and run from
+// there: for the checks made without a staging folder, those of an interrupted install's
+// recovery and of the status report.
+class PinnedVerifier {
+  public:
+    // Raises the tampering InstallFailure when the verifier at `path` is not the one whose
+    // digest is `pinned`.
+    PinnedVerifier(const std::string& path, const std::string& pinned);
+
+    // The verifier's report on the release `envelope` and `root`, with no channel or team
+    // required: an installed release may be of another channel than this installer's. Raises
+    // as `execute` does when the verifier refuses the release.
+    platform::Json report(const std::string& envelope, const std::string& root) const;
+
+  private:
+    platform::TemporaryFolder folder_;
+    std::string copy_;
+};
+
+}  // namespace installer
