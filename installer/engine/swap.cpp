@@ -128,15 +128,17 @@ void Transaction::endJournal() {
     journal_.remove();
 }
 
-// Removes what was placed, the manifest before the panel, then moves the earlier panel and
-// manifest back, in that order. Every undo is tried even when one before it failed. When all
-// succeeded the journal goes and the error that started the rollback is raised again
-// unchanged; otherwise the journal stays for the next run to finish the work, and the user
-// is sent to the backup folder, or told what was left in place when nothing was backed up.
+// Moves what was placed back into the staging folder, the manifest before the panel, then
+// moves the earlier panel and manifest back, in that order: nothing is removed from an
+// installed location, and the new items go with the staging folder. Every undo is tried even
+// when one before it failed. When all succeeded the journal goes and the error that started
+// the rollback is raised again unchanged; otherwise the journal stays for the next run to
+// finish the work, and the user is sent to the backup folder, or told what was left in place
+// when nothing was backed up.
 void Transaction::rollBack(const std::vector<SwapMove>& moves) {
     std::exception_ptr cause = std::current_exception();
     bool undoFailed = false;
-    std::vector<std::string> leftInPlace;  // new items that could not be removed
+    std::vector<std::string> leftInPlace;  // new items that could not be moved back
     auto undo = [&undoFailed](const auto& step) {
         try {
             step();
@@ -147,7 +149,8 @@ void Transaction::rollBack(const std::vector<SwapMove>& moves) {
         }
     };
     for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        if (move->done && !move->setsAside && !undo([&] { operations_.remove(move->to); })) {
+        if (move->done && !move->setsAside &&
+            !undo([&] { operations_.move(move->to, move->from); })) {
             leftInPlace.push_back(move->to);
         }
     }

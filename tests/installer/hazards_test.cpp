@@ -44,7 +44,7 @@ void swapPackedFilesDuringUnpacking(Sandbox& s, ScriptedOperations&, InstallOper
     s.pinned->ditto = {"", ditto};
 }
 
-// On a first installation the new panel fails its check in place and cannot be removed.
+// On a first installation the new panel fails its check in place and cannot be taken back.
 void strandTheNewPanel(Sandbox& s, ScriptedOperations& scripted, InstallOperations&) {
     scripted.after = [&s](const Call& call) {
         if (call.verb == "move" && call.to == s.installedManifest()) {
@@ -52,7 +52,7 @@ void strandTheNewPanel(Sandbox& s, ScriptedOperations& scripted, InstallOperatio
         }
     };
     scripted.fails = [&s](const Call& call) {
-        return call.verb == "remove" && call.from == s.installedPanel();
+        return call.verb == "move" && call.from == s.installedPanel();
     };
 }
 

@@ -25,12 +25,14 @@ std::string label(const Call& call, const Sandbox& sandbox) {
     if (item.starts_with(sandbox.support() + "/install.journal")) return "";
     bool manifest = item.ends_with(".json");
     std::string what = manifest ? " manifest" : " panel";
-    if (item.find("/.velmora-install-") != std::string::npos) {
-        return call.verb == "remove" ? "remove staging" : "place" + what;
-    }
+    auto staging = [](const std::string& path) {
+        return path.find("/.velmora-install-") != std::string::npos;
+    };
+    if (staging(item)) return call.verb == "remove" ? "remove staging" : "place" + what;
     if (item.find("/Backups/") != std::string::npos) return "restore" + what;
     if (item != sandbox.installedPanel() && item != sandbox.installedManifest()) return "?";
-    return (call.verb == "remove" ? "remove" : "aside") + what;
+    if (call.verb == "remove") return "remove" + what;
+    return (staging(call.to) ? "take back" : "aside") + what;
 }
 
 struct Rollback {
@@ -61,24 +63,24 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
         {"placing the manifest fails",
          {"place manifest"},
          false,
-         {"aside panel", "aside manifest", "place panel", "place manifest", "remove panel",
+         {"aside panel", "aside manifest", "place panel", "place manifest", "take back panel",
           "restore panel", "restore manifest", "remove staging"}},
         {"the final verification fails",
          {},
          true,
-         {"aside panel", "aside manifest", "place panel", "place manifest", "remove manifest",
-          "remove panel", "restore panel", "restore manifest", "remove staging"}},
+         {"aside panel", "aside manifest", "place panel", "place manifest", "take back manifest",
+          "take back panel", "restore panel", "restore manifest", "remove staging"}},
         {"placing the manifest fails, then restoring the panel",
          {"place manifest", "restore panel"},
          false,
-         {"aside panel", "aside manifest", "place panel", "place manifest", "remove panel",
+         {"aside panel", "aside manifest", "place panel", "place manifest", "take back panel",
           "restore panel", "restore manifest", "remove staging"},
          true},
-        {"the final verification fails, then removing the new manifest",
-         {"remove manifest"},
+        {"the final verification fails, then taking the new manifest back",
+         {"take back manifest"},
          true,
-         {"aside panel", "aside manifest", "place panel", "place manifest", "remove manifest",
-          "remove panel", "restore panel", "restore manifest", "remove staging"},
+         {"aside panel", "aside manifest", "place panel", "place manifest", "take back manifest",
+          "take back panel", "restore panel", "restore manifest", "remove staging"},
          true},
     };
     UpgradeReleases upgrade;
