@@ -15,6 +15,9 @@ namespace installer {
 struct InstallResult {
     std::optional<std::string> backup;  // the backup folder, when something was backed up
     std::string installed;              // the installed panel folder
+    // Set when the release was installed and proven in place but a flush or the journal's
+    // removal failed afterwards: the installed-with-warning message and the system's detail.
+    std::optional<std::string> warning;
 };
 
 // What one install found and did, filled in as it goes, so that a caller can record the run
@@ -24,6 +27,9 @@ struct InstallFacts {
     std::optional<std::string> earlierVersion;  // the installed release's, once it verified
     std::optional<std::string> backup;          // the backup folder, once made
     bool swapBegun = false;  // the journal was written: installed items were about to move
+    // The backup folder into which putting an interrupted install back set aside what stood at
+    // the installed locations, once made.
+    std::optional<std::string> recoveryBackup;
 };
 
 // An install needs more than this many bytes free on the extensions folder's volume, to

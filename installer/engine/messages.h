@@ -54,13 +54,10 @@ inline constexpr const char* kLeftInPlaceEnd = ". Liên hệ Velmora.";
 // Neither: the details that follow say what is missing.
 inline constexpr const char* kManualRestore =
     "Cài đặt lỗi; cần khôi phục thủ công. Liên hệ Velmora. Không xóa thư mục sao lưu.";
-// What an interrupted install left is not where its journal says; each follows the
-// manual-restore message, naming what is where.
+// A symbolic link at an installed location or in the backup folder of an interrupted
+// install; follows the manual-restore message, naming it.
 inline constexpr const char* kStrangerStart = "Có mục lạ tại ";
 inline constexpr const char* kStrangerEnd = "; bộ cài không động tới.";
-inline constexpr const char* kEarlierNowhereStart = "Không thấy bản cũ ở ";
-inline constexpr const char* kEarlierNowhereBetween = " hay ";
-inline constexpr const char* kEarlierNowhereEnd = ".";
 // The journal of an interrupted install cannot be read; its path follows.
 inline constexpr const char* kJournalUnreadableStart = "Không đọc được nhật ký cài đặt ";
 inline constexpr const char* kJournalUnreadableEnd =
@@ -70,6 +67,12 @@ inline constexpr const char* kJournalUnreadableEnd =
 inline constexpr const char* kSeparateVolumes =
     "Thư mục cài đặt và thư mục sao lưu nằm trên hai ổ đĩa khác nhau nên không thể cài an "
     "toàn. Chưa thay dữ liệu. Liên hệ Velmora để được hỗ trợ.";
+// A move that putting back an interrupted install needs cannot be made (a folder this user
+// may not write into, another volume), so nothing was changed; the path at fault and the
+// system's reason follow.
+inline constexpr const char* kRecoveryBlocked =
+    "Hãy sửa quyền truy cập của thư mục nêu ở cuối thông báo này rồi chạy lại bộ cài, hoặc gọi "
+    "Velmora. Bộ cài chưa thay đổi gì. Không thể đưa bản cũ về chỗ vì: ";
 
 // A panel folder installed without its manifest beside it (told by the status report).
 inline constexpr const char* kManifestMissing =
@@ -81,5 +84,11 @@ inline constexpr const char* kRecovering = "Đang khôi phục bản cũ sau l�
 inline constexpr const char* kChecking = "Đang kiểm tra bộ cài…";
 inline constexpr const char* kPreparing = "Đang chuẩn bị Velmora Panel…";
 inline constexpr const char* kSwapping = "Đang sao lưu bản cũ và cài bản mới…";
+
+// Success with a warning: the release is installed and proven in place, but a flush or the
+// journal's removal failed afterwards; the system's detail follows.
+inline constexpr const char* kInstalledWithWarning =
+    "Velmora Panel đã được cài và kiểm tra xong; bạn không cần làm gì thêm. Lần chạy bộ cài "
+    "sau sẽ tự dọn dẹp nốt. Chi tiết: ";
 
 }  // namespace installer::messages

@@ -19,8 +19,7 @@ PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinne
     copyPinned(path, copy_, 0700, pinned);
 }
 
-platform::Json PinnedVerifier::report(const std::string& envelope,
-                                      const std::string& root) const {
+platform::Json PinnedVerifier::report(const std::string& envelope, const std::string& root) const {
     return parseReport(execute(copy_, {envelope, root}));
 }
 

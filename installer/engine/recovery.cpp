@@ -1,12 +1,19 @@
 #include "installer/engine/recovery.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
 #include <string_view>
+#include <system_error>
 
+#include "installer/engine/ensure_directory.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/support_folder.h"
 #include "installer/engine/transaction.h"
+#include "installer/engine/verifier_report.h"
 
 namespace installer {
 namespace {
@@ -27,70 +34,97 @@ bool isStagingName(std::string_view name) {
     return true;
 }
 
+bool somethingAt(const std::string& path) {
+    return platform::attributesIfPresent(path).has_value();
+}
+
 }  // namespace
 
-Recovery::Recovery(const Locations& at, const InstallOperations& operations)
-    : at_(at), operations_(operations), journal_(at.support, operations) {}
+Recovery::Recovery(const Locations& at, const InstallerBuild& build,
+                   const InstallOperations& operations)
+    : at_(at), build_(build), operations_(operations), journal_(at.support, operations) {}
 
-Recovery::Item Recovery::inspect(const std::string& name, const JournalItem& journal,
-                                 const std::string& backup) const {
-    std::string installed = platform::joinPath(at_.extensions, name);
-    std::string backedUp = platform::joinPath(backup, name);
-    return {installed, backedUp, journal, platform::identityNoFollow(installed),
-            platform::identityNoFollow(backedUp)};
-}
-
-// What stands in the way of putting this item back, as sentences for the user.
-std::vector<std::string> Recovery::problemsOf(const Item& item) const {
-    const JournalItem& journal = item.journal;
-    if (item.atInstalled && item.atInstalled != journal.placed &&
-        item.atInstalled != journal.earlier) {
-        return {messages::kStrangerStart + item.installed + messages::kStrangerEnd};
-    }
-    if (!journal.earlier || item.atInstalled == journal.earlier) return {};
-    if (item.atBackup != journal.earlier) {
-        return {messages::kEarlierNowhereStart + item.installed + messages::kEarlierNowhereBetween +
-                item.backedUp + messages::kEarlierNowhereEnd};
-    }
-    return {};
-}
-
-void Recovery::removePlaced(const Item& item) const {
-    if (item.atInstalled == item.journal.placed) operations_.remove(item.installed);
-}
-
-void Recovery::restoreEarlier(const Item& item) const {
-    if (item.journal.earlier && item.atInstalled != item.journal.earlier) {
-        operations_.move(item.backedUp, item.installed);
-    }
-}
-
-bool Recovery::putBackInterruptedInstall(const Progress& progress) const {
-    journal_.discardUnfinishedWrite();
-    if (!journal_.present()) return false;
-    if (progress) progress(messages::kRecovering);
-    JournalRecord record = journal_.read();
-    std::string backup = platform::joinPath(at_.support, "Backups/" + record.backup);
-    const Item panel = inspect("VelmoraPanel", record.panel, backup);
-    const Item manifest = inspect("VelmoraPanel.release.json", record.manifest, backup);
-    std::vector<std::string> problems = problemsOf(panel);
-    for (std::string& problem : problemsOf(manifest)) problems.push_back(std::move(problem));
-    if (!problems.empty()) {
-        std::vector<std::string> placed;
-        for (const Item* item : {&panel, &manifest}) {
-            if (item->atInstalled == item->journal.placed) placed.push_back(item->installed);
+// Links are never the installer's: none is followed, and one found is named to the user.
+void Recovery::refuseLinks(const std::string& backup) const {
+    std::vector<std::string> links;
+    for (const std::string& path :
+         {at_.installedPanel, at_.installedManifest, at_.backups, backup,
+          platform::joinPath(backup, kPanelFolder), platform::joinPath(backup, kEnvelopeFile)}) {
+        std::optional<struct stat> attributes = platform::attributesIfPresent(path);
+        if (attributes && S_ISLNK(attributes->st_mode)) {
+            links.push_back(messages::kStrangerStart + path + messages::kStrangerEnd);
         }
-        reject(manualRestoreMessage(backup, placed, problems));
     }
-    // The same order as a rollback: the new manifest, the new panel, then the earlier ones.
-    removePlaced(manifest);
-    removePlaced(panel);
-    restoreEarlier(panel);
-    restoreEarlier(manifest);
+    if (!links.empty()) reject(manualRestoreMessage(backup, {}, links));
+}
+
+// A complete release in place that verifies, whichever it is, ends the install: the new one
+// after a swap that got that far, the earlier one put back, or one the user copied back.
+bool Recovery::releaseVerifiesInPlace(const PinnedVerifier& verifier) const {
+    if (!somethingAt(at_.installedPanel) || !somethingAt(at_.installedManifest)) return false;
+    try {
+        return isTrue(verifier.report(at_.installedManifest, at_.installedPanel), "ok");
+    } catch (const InstallFailure&) {
+        return false;  // refused, or too slow to tell
+    }
+}
+
+// In a rollback's order: what stands in place of an earlier item found in `backup` is set
+// aside into `aside`, the manifest first; then the earlier panel and manifest return.
+std::vector<PlannedMove> Recovery::movesPuttingBack(const std::string& backup,
+                                                    const std::string& aside) const {
+    std::vector<PlannedMove> moves;
+    for (const char* name : {kEnvelopeFile, kPanelFolder}) {
+        std::string installed = platform::joinPath(at_.extensions, name);
+        if (somethingAt(platform::joinPath(backup, name)) && somethingAt(installed)) {
+            moves.push_back({installed, platform::joinPath(aside, name)});
+        }
+    }
+    for (const char* name : {kPanelFolder, kEnvelopeFile}) {
+        std::string backedUp = platform::joinPath(backup, name);
+        if (somethingAt(backedUp))
+            moves.push_back({backedUp, platform::joinPath(at_.extensions, name)});
+    }
+    return moves;
+}
+
+// Every move is checked before the first is made, so that a recovery that could not end
+// changes nothing; the folder things are set aside into is made only when something goes in.
+void Recovery::putBack(const std::string& backup, InstallFacts& facts) const {
+    const std::string aside = platform::joinPath(at_.backups, newBackupName());
+    std::vector<PlannedMove> moves;
+    std::optional<std::string> made;
+    try {
+        moves = movesPuttingBack(backup, aside);
+        if (std::any_of(moves.begin(), moves.end(),
+                        [&aside](const PlannedMove& move) { return move.to.starts_with(aside); })) {
+            made = aside;
+        }
+        checkMoves(moves, made, operations_);
+    } catch (const std::system_error& obstacle) {
+        reject(messages::kRecoveryBlocked + std::string(obstacle.what()));
+    }
+    if (made) {
+        ensureDirectory(aside, operations_.createFolder);
+        facts.recoveryBackup = aside;
+        operations_.syncFolder(at_.backups);
+    }
+    for (const PlannedMove& move : moves) operations_.move(move.from, move.to);
+    if (made) operations_.syncFolder(aside);
+}
+
+void Recovery::putBackInterruptedInstall(const Progress& progress, InstallFacts& facts) const {
+    journal_.discardUnfinishedWrite();
+    if (!journal_.present()) return;
+    if (progress) progress(messages::kRecovering);
+    const std::string backup = platform::joinPath(at_.backups, journal_.read().backup);
+    refuseLinks(backup);
+    PinnedVerifier verifier(at_.verifier, build_.verifierSHA);
+    if (!releaseVerifiesInPlace(verifier)) putBack(backup, facts);
     operations_.syncFolder(at_.extensions);
-    if (platform::identityNoFollow(backup)) operations_.syncFolder(backup);
+    if (somethingAt(backup)) operations_.syncFolder(backup);
     journal_.remove();
-    return true;
+    facts.recovered = true;
 }
 
 std::vector<std::string> stagingFoldersIn(const std::string& extensions) {

@@ -1,7 +1,6 @@
-// What a run does first, once it holds the install lock: it puts back the earlier
-// installation that an interrupted install (killed, or cut off by a power failure, during
-// its swap or its rollback) left set aside, following that install's journal, and removes
-// the staging folders that interrupted runs left behind.
+// What a run does first, once it holds the install lock: it ends an install that was
+// interrupted (killed, or cut off by a power failure, during its swap or its rollback) from
+// what is on the disk, and removes the staging folders that interrupted runs left behind.
 #pragma once
 
 #include <optional>
@@ -10,6 +9,8 @@
 
 #include "installer/engine/installer.h"
 #include "installer/engine/journal.h"
+#include "installer/engine/move_check.h"
+#include "installer/engine/pinned_files.h"
 
 namespace installer {
 
@@ -21,16 +22,21 @@ std::vector<std::string> stagingFoldersIn(const std::string& extensions);
 
 class Recovery {
   public:
-    Recovery(const Locations& at, const InstallOperations& operations);
+    Recovery(const Locations& at, const InstallerBuild& build, const InstallOperations& operations);
 
-    // When a journal is there: reports `recovering`, removes every new item the journal's
-    // install placed, moves what its backup folder holds back into place, then removes the
-    // journal. Every step looks at the disk first, so a recovery that is itself
-    // interrupted is simply run again. Touches nothing, and raises the manual-restore
-    // InstallFailure naming what is where, when an item is not where the journal says
-    // (a link, a foreign item, an earlier item found nowhere). True when there was an
-    // interrupted install to put back.
-    bool putBackInterruptedInstall(const Progress& progress) const;
+    // When a journal is there: reports `recovering` and ends the interrupted install from
+    // what is on the disk. A panel and manifest in place that the packed verifier accepts are
+    // a finished install. Otherwise each earlier item found in the journal's backup folder
+    // moves back into place, what stands there being first set aside into a new backup folder
+    // (named in `facts.recoveryBackup` once made); an item not in the backup folder is left as
+    // it is. Then the journal goes and `facts.recovered` is set. Nothing is ever removed but
+    // the journal, and the journal's identities decide nothing. Before changing anything it
+    // raises the tampering InstallFailure for a verifier that is not the pinned one, the
+    // manual-restore one naming each symbolic link at an installed location or in the backup
+    // folder, and the blocked-recovery one, naming the path and the system's reason, when a
+    // move it needs cannot be made. Each step looks at the disk first, so a recovery that is
+    // itself interrupted is simply run again.
+    void putBackInterruptedInstall(const Progress& progress, InstallFacts& facts) const;
 
     // Removes every staging folder of an earlier run (".velmora-install-" and a UUID) from
     // the extensions folder; none can be in use while the lock is held. Failures to remove
@@ -38,19 +44,14 @@ class Recovery {
     void removeLeftoverStaging() const;
 
   private:
-    // One installed item as the journal and the disk show it.
-    struct Item {
-        std::string installed, backedUp;
-        JournalItem journal;
-        std::optional<platform::ItemIdentity> atInstalled, atBackup;
-    };
-    Item inspect(const std::string& name, const JournalItem& journal,
-                 const std::string& backup) const;
-    std::vector<std::string> problemsOf(const Item& item) const;
-    void removePlaced(const Item& item) const;
-    void restoreEarlier(const Item& item) const;
+    void refuseLinks(const std::string& backup) const;
+    bool releaseVerifiesInPlace(const PinnedVerifier& verifier) const;
+    std::vector<PlannedMove> movesPuttingBack(const std::string& backup,
+                                              const std::string& aside) const;
+    void putBack(const std::string& backup, InstallFacts& facts) const;
 
     const Locations& at_;
+    const InstallerBuild& build_;
     const InstallOperations& operations_;
     InstallJournal journal_;
 };

@@ -1,9 +1,12 @@
 // Where the installer keeps its own files and where it installs, under a user's home folder.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/utc_stamp.h"
+#include "platform/uuid.h"
 
 namespace installer {
 
@@ -23,6 +26,12 @@ inline constexpr const char* kEnvelopeFile = "VelmoraPanel.release.json";
 
 inline std::string lockFileOf(const std::string& support) {
     return platform::joinPath(support, "install.lock");
+}
+
+// The name of a new folder under "Backups": the UTC time and a UUID, so that two runs in one
+// second never share one.
+inline std::string newBackupName() {
+    return platform::utcFileStamp(std::time(nullptr)) + "-" + platform::randomUuid();
 }
 
 }  // namespace installer

@@ -3,7 +3,6 @@
 // installation back.
 #include <sys/stat.h>
 
-#include <ctime>
 #include <exception>
 
 #include "installer/engine/ensure_directory.h"
@@ -11,11 +10,10 @@
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/photoshop_name.h"
+#include "installer/engine/support_folder.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
 #include "platform/files.h"
-#include "platform/utc_stamp.h"
-#include "platform/uuid.h"
 #include "platform/version_order.h"
 
 namespace installer {
@@ -68,7 +66,7 @@ void Transaction::checkInstalledRelease() {
 // Named after the time and a UUID, so that two installs in one second never share it;
 // created only when something is to be backed up.
 void Transaction::prepareBackup() {
-    backupName_ = platform::utcFileStamp(std::time(nullptr)) + "-" + platform::randomUuid();
+    backupName_ = newBackupName();
     backup_ = platform::joinPath(at_.backups, backupName_);
     if (!somethingToBackUp()) return;
     ensureDirectory(backup_, operations_.createFolder);
@@ -80,11 +78,10 @@ void Transaction::prepareBackup() {
 std::vector<SwapMove> Transaction::plannedMoves() const {
     std::vector<SwapMove> moves;
     if (panelPresent_) {
-        moves.push_back({at_.installedPanel, platform::joinPath(backup_, "VelmoraPanel"), true});
+        moves.push_back({at_.installedPanel, platform::joinPath(backup_, kPanelFolder), true});
     }
     if (manifestPresent_) {
-        moves.push_back({at_.installedManifest,
-                         platform::joinPath(backup_, "VelmoraPanel.release.json"), true});
+        moves.push_back({at_.installedManifest, platform::joinPath(backup_, kEnvelopeFile), true});
     }
     moves.push_back({at_.stagedExtension, at_.installedPanel, false});
     moves.push_back({at_.stagedManifest, at_.installedManifest, false});
@@ -105,7 +102,7 @@ JournalRecord Transaction::journalRecord() const {
 }
 
 // The journal is on the disk before the first move, and goes only once the transaction has
-// ended; a run that finds it puts the earlier installation back first.
+// ended; a run that finds it ends the interrupted install first.
 void Transaction::swap() {
     std::vector<SwapMove> moves = plannedMoves();
     facts_.swapBegun = true;
@@ -119,13 +116,24 @@ void Transaction::swap() {
     } catch (...) {
         rollBack(moves);
     }
-    endJournal();
 }
 
 void Transaction::endJournal() {
     operations_.syncFolder(at_.extensions);
     if (somethingToBackUp()) operations_.syncFolder(backup_);
     journal_.remove();
+}
+
+// Once the release is proven in place the install has succeeded: a flush or the journal's
+// removal that fails now is told as a warning, not as the outcome. The journal left behind is
+// ended by the next run, which finds the release verifying in place and only removes it.
+std::optional<std::string> Transaction::endProvenSwap() {
+    try {
+        endJournal();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return messages::kInstalledWithWarning + std::string(error.what());
+    }
 }
 
 // Moves what was placed back into the staging folder, the manifest before the panel, then

@@ -48,7 +48,7 @@ InstallResult Transaction::run() {
     ensureDirectory(at_.extensions, operations_.createFolder);
     ensureDirectory(at_.support, operations_.createFolder);
     takeLock();
-    facts_.recovered = recovery_.putBackInterruptedInstall(progress_);
+    recovery_.putBackInterruptedInstall(progress_, facts_);
     recovery_.removeLeftoverStaging();
     checkFreeSpace();
     checkOneVolume();
@@ -64,7 +64,9 @@ InstallResult Transaction::run() {
     prepareBackup();
     report(messages::kSwapping);
     swap();
-    return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel};
+    std::optional<std::string> warning = endProvenSwap();
+    return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel,
+            warning};
 }
 
 std::string Transaction::runVerifier(const std::string& envelope, const std::string& root,

@@ -61,7 +61,7 @@ class Transaction {
           facts_(facts),
           at_(std::move(locations)),
           journal_(at_.support, operations),
-          recovery_(at_, operations) {}
+          recovery_(at_, build, operations) {}
 
     InstallResult run();
 
@@ -90,6 +90,8 @@ class Transaction {
     JournalRecord journalRecord() const;
     // Flushes the moves made, then removes the journal: the transaction has ended.
     void endJournal();
+    // Ends the journal of a swap proven in place; what fails then is the warning returned.
+    std::optional<std::string> endProvenSwap();
     [[noreturn]] void rollBack(const std::vector<SwapMove>& moves);
     void report(const char* text) const {
         if (progress_) progress_(text);

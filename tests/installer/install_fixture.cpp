@@ -99,8 +99,21 @@ installer::InstallerBuild Sandbox::build() const {
 
 installer::InstallResult Sandbox::install(const installer::InstallOperations& operations) {
     installer::Installer installer(pinned ? *pinned : build(), operations);
-    return installer.install(resources_, home_,
-                             [this](const std::string& text) { progress.push_back(text); });
+    facts = {};
+    return installer.install(
+        resources_, home_, [this](const std::string& text) { progress.push_back(text); }, facts);
+}
+
+std::string Sandbox::installUnprivileged() {
+    auto attempt = [this] {
+        try {
+            install();
+            return std::string();
+        } catch (const installer::InstallFailure& failure) {
+            return std::string(failure.what());
+        }
+    };
+    return ::geteuid() == 0 ? testsupport::runUnprivileged(dir_.path(), attempt) : attempt();
 }
 
 std::vector<std::string> Sandbox::backupFolders() const {

@@ -58,9 +58,13 @@ class Sandbox {
     // The build that pins the current files of the resources and helpers folders.
     installer::InstallerBuild build() const;
     // Installs with `pinned`, or else with build(); the progress texts are kept in
-    // `progress`.
+    // `progress`, what the install found and did in `facts`.
     installer::InstallResult install(
         const installer::InstallOperations& operations = installer::InstallOperations::real());
+    // Installs as an unprivileged user: 65534, to whom the whole sandbox is handed first, when
+    // the tests run as root, for whom no permission is ever missing, else this process's own.
+    // Returns the message of the InstallFailure it raised, empty when it installed.
+    std::string installUnprivileged();
 
     // The backup folders made so far.
     std::vector<std::string> backupFolders() const;
@@ -71,6 +75,7 @@ class Sandbox {
 
     std::optional<installer::InstallerBuild> pinned;
     std::vector<std::string> progress;
+    installer::InstallFacts facts;
 
   private:
     testsupport::TempDir dir_;

@@ -1,7 +1,8 @@
 // The install process dying after any call that changes the installed locations, the backup
 // folders or the journal, in an upgrade, a first installation and a rollback, and dying
-// again while the next run puts things back: nothing is ever lost, and the run after that
-// installs the new release with the earlier one whole in a backup folder.
+// again while the next run puts things back: nothing is ever lost (what a recovery takes from
+// an installed location is set aside into a backup folder), and the run after that installs
+// the new release with the earlier one whole in a backup folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,9 +93,10 @@ class Interruption : public testing::Test {
     }
 
     // One verified installation of the new release; the earlier one whole in exactly one
-    // backup folder. Any other backup folder is empty, or holds the new release whole when
-    // the first run had ended before it died and the next one installed it again. No
-    // journal, staging folder or lock is left.
+    // backup folder. Any other backup folder holds nothing but what an install placed: the
+    // new panel (as the scenario left it) or manifest that a recovery set aside, or the new
+    // release that a run installed again after the first had ended. No journal, staging
+    // folder or lock is left.
     void expectInstalledOnce(const Sandbox& sandbox, const Scenario& scenario) const {
         EXPECT_TRUE(holds(sandbox.extensions(), *release_)) << "the new release in place";
         testsupport::Outcome verified = testsupport::run(
@@ -102,15 +104,33 @@ class Interruption : public testing::Test {
         EXPECT_EQ(verified.status, 0) << verified.err;
         int holdingEarlier = 0;
         for (const std::string& backup : sandbox.backupFolders()) {
-            if (fs::is_empty(backup)) continue;
-            bool earlier = holds(backup, *earlier_);
-            holdingEarlier += earlier;
-            EXPECT_TRUE(earlier || holds(backup, *release_)) << backup << " holds a release whole";
+            if (holds(backup, *earlier_)) {
+                ++holdingEarlier;
+                continue;
+            }
+            for (const auto& entry : fs::directory_iterator(backup)) {
+                EXPECT_TRUE(placed(entry.path(), scenario)) << entry.path() << " was placed";
+            }
         }
         EXPECT_EQ(holdingEarlier, scenario.earlier.empty() ? 0 : 1);
         EXPECT_FALSE(fs::exists(fs::symlink_status(journal(sandbox))));
         EXPECT_EQ(sandbox.stagingFolders(), 0);
         EXPECT_TRUE(sandbox.lockIsFree());
+    }
+
+    // The item is the new release's panel, or its panel as the scenario changed it, or its
+    // manifest.
+    bool placed(const fs::path& item, const Scenario& scenario) const {
+        Tree found = snapshot(item);
+        if (item.filename() == "VelmoraPanel.release.json") {
+            return found == snapshot(release_->envelopePath());
+        }
+        Tree changed = snapshot(release_->root());
+        std::string& index = changed.at("index.html");
+        index = index.substr(0, index.find(' ', 5) + 1) + "changed";
+        return item.filename() == "VelmoraPanel" &&
+               (found == snapshot(release_->root()) ||
+                (scenario.verificationFails && found == changed));
     }
 
     // The folder holds the release's panel and manifest, unchanged.

@@ -1,14 +1,18 @@
-// The install journal's format, and a run that finds an interrupted install whose items are
-// not where its journal says: it touches nothing and says what is where.
+// The install journal's format; a run that finds an interrupted install refusing, with nothing
+// touched, what it must not touch (links, a journal it cannot read, a verifier not the pinned
+// one); and the situations people and machines produce after an interruption, each followed
+// by a run that installs with nothing of the user's lost.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "install_fixture.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/journal.h"
 #include "installer/engine/messages.h"
+#include "platform/system_errors.h"
 
 namespace installtest {
 namespace {
@@ -52,14 +56,6 @@ TEST(Journal, RefusesWhatIsNotAJournalOfItsVersion) {
     EXPECT_FALSE(installer::decodeJournal("{\"version\":1"));
 }
 
-struct Stranded {
-    const char* name;
-    // Changes what an upgrade killed right after setting the earlier panel aside left.
-    std::function<void(const Sandbox&, const std::string& backup)> disturb;
-    // The expected message, given the sandbox and the backup folder.
-    std::function<std::string(const Sandbox&, const std::string& backup)> message;
-};
-
 std::string strangerAt(const std::string& path) {
     return messages::kStrangerStart + path + messages::kStrangerEnd;
 }
@@ -68,45 +64,67 @@ std::string manualRestore(const std::string& backup) {
     return messages::kManualRestoreStart + backup + messages::kManualRestoreEnd;
 }
 
-TEST(Recovery, RefusesToTouchWhatIsNotWhereTheJournalSays) {
+std::string journalOf(const Sandbox& s) {
+    return s.support() + "/install.journal";
+}
+
+// Ends an install of the sandbox right after the first call for which `call` holds.
+void dieAfter(Sandbox& sandbox, const std::function<bool(const Sandbox&, const Call&)>& call) {
+    ASSERT_TRUE(installDyingAfter(sandbox, {}, [&](const Call& c) { return call(sandbox, c); }));
+}
+
+bool placesThePanel(const Sandbox& s, const Call& call) {
+    return call.verb == "move" && call.to == s.installedPanel();
+}
+
+struct Stranded {
+    const char* name;
+    // Changes what an upgrade killed right after setting the earlier panel aside left.
+    std::function<void(Sandbox&, const std::string& backup)> disturb;
+    // The expected message, given the sandbox and the backup folder.
+    std::function<std::string(const Sandbox&, const std::string& backup)> message;
+};
+
+TEST(Recovery, RefusesWhatItMustNotTouchAndTouchesNothing) {
     const Stranded cases[] = {
-        {"a folder of someone else's at the panel's place",
-         [](const Sandbox& s, const std::string&) { fs::create_directory(s.installedPanel()); },
-         [](const Sandbox& s, const std::string& backup) {
-             return manualRestore(backup) + " " + strangerAt(s.installedPanel());
-         }},
         {"a link to the backed-up panel at the panel's place",
-         [](const Sandbox& s, const std::string& backup) {
+         [](Sandbox& s, const std::string& backup) {
              fs::create_directory_symlink(backup + "/VelmoraPanel", s.installedPanel());
          },
          [](const Sandbox& s, const std::string& backup) {
              return manualRestore(backup) + " " + strangerAt(s.installedPanel());
          }},
-        {"the backed-up panel gone",
-         [](const Sandbox& s, const std::string& backup) {
+        {"a link in the backup folder in place of the earlier panel",
+         [](Sandbox& s, const std::string& backup) {
              fs::rename(backup + "/VelmoraPanel", s.outside() + "/VelmoraPanel");
+             fs::create_directory_symlink(s.outside() + "/VelmoraPanel", backup + "/VelmoraPanel");
          },
-         [](const Sandbox& s, const std::string& backup) {
-             return std::string(messages::kManualRestore) + " " + messages::kEarlierNowhereStart +
-                    s.installedPanel() + messages::kEarlierNowhereBetween + backup +
-                    "/VelmoraPanel" + messages::kEarlierNowhereEnd;
+         [](const Sandbox&, const std::string& backup) {
+             return manualRestore(backup) + " " + strangerAt(backup + "/VelmoraPanel");
          }},
         {"a journal that is not one",
-         [](const Sandbox& s, const std::string&) {
-             testsupport::writeFile(s.support() + "/install.journal", "{\"version\":1");
+         [](Sandbox& s, const std::string&) {
+             testsupport::writeFile(journalOf(s), "{\"version\":1");
          },
          [](const Sandbox& s, const std::string&) {
-             return messages::kJournalUnreadableStart + s.support() + "/install.journal" +
+             return messages::kJournalUnreadableStart + journalOf(s) +
                     messages::kJournalUnreadableEnd;
          }},
+        {"a verifier that is not the pinned one",
+         [](Sandbox& s, const std::string&) {
+             s.pinned = s.build();
+             std::string verifier = s.resources() + "/velmora-release-verify";
+             testsupport::writeFile(verifier, testsupport::readFile(verifier) + "\n");
+         },
+         [](const Sandbox&, const std::string&) { return std::string(messages::kTampered); }},
     };
     UpgradeReleases upgrade;
     for (const Stranded& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox(upgrade);
-        ASSERT_TRUE(installDyingAfter(sandbox, {}, [&](const Call& call) {
-            return call.verb == "move" && call.from == sandbox.installedPanel();
-        }));
+        dieAfter(sandbox, [](const Sandbox& s, const Call& call) {
+            return call.verb == "move" && call.from == s.installedPanel();
+        });
         std::string backup = sandbox.backupFolders().at(0);
         c.disturb(sandbox, backup);
         Tree extensions = snapshot(sandbox.extensions());
@@ -120,6 +138,184 @@ TEST(Recovery, RefusesToTouchWhatIsNotWhereTheJournalSays) {
             EXPECT_EQ(snapshot(sandbox.support()), support);
             EXPECT_TRUE(sandbox.lockIsFree());
         }
+    }
+}
+
+// Something of the user's that must survive: an entry of the extensions folder, found byte
+// for byte in place or in a backup folder.
+struct Kept {
+    std::string entry;
+    Tree tree;
+};
+
+std::vector<Kept> releaseOf(const releasetest::Release& release) {
+    return {{"VelmoraPanel", snapshot(release.root())},
+            {"VelmoraPanel.release.json", snapshot(release.envelopePath())}};
+}
+
+bool foundSomewhere(const Sandbox& s, const Kept& kept) {
+    if (snapshot(s.extensions() + "/" + kept.entry) == kept.tree) return true;
+    for (const std::string& backup : s.backupFolders()) {
+        if (snapshot(backup + "/" + kept.entry) == kept.tree) return true;
+    }
+    return false;
+}
+
+// Rewrites the journal an interrupted install left, as `change` has it.
+void rewriteJournal(const Sandbox& s, const std::function<void(JournalRecord&)>& change) {
+    JournalRecord record = installer::decodeJournal(testsupport::readFile(journalOf(s))).value();
+    change(record);
+    testsupport::writeFile(journalOf(s), installer::encodeJournal(record));
+}
+
+// An install whose flush or journal removal after the check in place fails (`fails`, with
+// `detail`): it has installed, says so with a warning, and leaves the journal.
+std::vector<Kept> installedWithAWarning(Sandbox& s, const UpgradeReleases& upgrade,
+                                        const std::function<bool(const Call&)>& fails,
+                                        const std::string& detail) {
+    ScriptedOperations scripted;
+    scripted.fails = fails;
+    installer::InstallResult result = s.install(scripted.operations());
+    EXPECT_EQ(result.warning, messages::kInstalledWithWarning + detail);
+    EXPECT_EQ(snapshot(s.installedPanel()), snapshot(upgrade.release->root()));
+    EXPECT_TRUE(fs::exists(journalOf(s)));
+    return releaseOf(*upgrade.earlier);
+}
+
+// The run that follows an interruption: its calls, and the backup folder the journal it
+// found names.
+struct NextRun {
+    std::vector<Call> log;
+    std::string journalBackup;
+};
+
+using NextRunCheck = std::function<void(const Sandbox&, const UpgradeReleases&, const NextRun&)>;
+
+// The run after it found a release verifying in place: it only flushed and removed the
+// journal before staging its own install.
+void onlyTheJournalEnded(const Sandbox& s, const UpgradeReleases&, const NextRun& run) {
+    std::vector<std::string> calls;
+    for (const Call& call : run.log) calls.push_back(call.verb + " " + call.from);
+    ASSERT_GE(calls.size(), 5u);
+    calls.resize(5);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"sync " + s.extensions(), "sync " + run.journalBackup,
+                                        "remove " + journalOf(s), "sync " + s.support(),
+                                        "create " + run.log[4].from}));
+    EXPECT_THAT(run.log[4].from, testing::HasSubstr("/.velmora-install-"));
+    EXPECT_FALSE(s.facts.recoveryBackup);
+}
+
+// The run after it set the new panel that stood in place aside, into a folder of its own.
+void newPanelSetAside(const Sandbox& s, const UpgradeReleases& upgrade, const NextRun&) {
+    ASSERT_TRUE(s.facts.recoveryBackup);
+    EXPECT_EQ(snapshot(*s.facts.recoveryBackup + "/VelmoraPanel"),
+              snapshot(upgrade.release->root()));
+}
+
+struct Situation {
+    const char* name;
+    bool earlier;  // the install that is interrupted upgrades an installed 1.1.6
+    // Brings the situation about; returns what of the user's the next run must not lose.
+    std::function<std::vector<Kept>(Sandbox&, const UpgradeReleases&)> bringAbout;
+    // What else holds after the next run.
+    NextRunCheck check;
+};
+
+TEST(Recovery, EndsEachSituationWithNothingOfTheUsersLost) {
+    const Situation cases[] = {
+        {"the user's own panel in place of a half-installed one, under its inode", false,
+         [](Sandbox& s, const UpgradeReleases&) {
+             dieAfter(s, placesThePanel);
+             fs::remove_all(s.installedPanel());
+             testsupport::writeFile(s.installedPanel() + "/index.html", "customised");
+             rewriteJournal(s, [&s](JournalRecord& record) {
+                 record.panel.placed = platform::identityNoFollow(s.installedPanel()).value();
+             });
+             return std::vector<Kept>{{"VelmoraPanel", snapshot(s.installedPanel())}};
+         },
+         [](const Sandbox&, const UpgradeReleases&, const NextRun&) {}},
+        {"the volume back under another device number", true,
+         [](Sandbox& s, const UpgradeReleases& upgrade) {
+             dieAfter(s, placesThePanel);
+             rewriteJournal(s, [](JournalRecord& record) {
+                 for (installer::JournalItem* item : {&record.panel, &record.manifest}) {
+                     ++item->placed.device;
+                     if (item->earlier) ++item->earlier->device;
+                 }
+             });
+             return releaseOf(*upgrade.earlier);
+         },
+         newPanelSetAside},
+        {"the backup copied back by hand after a failed undo", true,
+         [](Sandbox& s, const UpgradeReleases& upgrade) {
+             ScriptedOperations scripted;  // placing the manifest fails, then restoring the panel
+             scripted.fails = [&s](const Call& call) {
+                 bool fromBackup = call.from.find("/Backups/") != std::string::npos;
+                 return call.verb == "move" && ((call.to == s.installedManifest() && !fromBackup) ||
+                                                (call.to == s.installedPanel() && fromBackup));
+             };
+             EXPECT_THROW(s.install(scripted.operations()), installer::InstallFailure);
+             fs::copy(s.backupFolders().at(0) + "/VelmoraPanel", s.installedPanel(),
+                      fs::copy_options::recursive);
+             return releaseOf(*upgrade.earlier);
+         },
+         onlyTheJournalEnded},
+        {"a backup folder the user cannot write", true,
+         [](Sandbox& s, const UpgradeReleases& upgrade) {
+             dieAfter(s, placesThePanel);
+             std::string backup = s.backupFolders().at(0);
+             fs::permissions(backup, fs::perms::owner_read | fs::perms::owner_exec);
+             Tree extensions = snapshot(s.extensions());
+             Tree support = snapshot(s.support());
+             EXPECT_EQ(s.installUnprivileged(), messages::kRecoveryBlocked + backup + ": " +
+                                                    platform::errnoCategory().message(EACCES));
+             EXPECT_EQ(snapshot(s.extensions()), extensions);
+             EXPECT_EQ(snapshot(s.support()), support);
+             fs::permissions(backup, fs::perms::owner_all);  // mended
+             return releaseOf(*upgrade.earlier);
+         },
+         newPanelSetAside},
+        {"a flush failing after the check in place", true,
+         [](Sandbox& s, const UpgradeReleases& upgrade) {
+             return installedWithAWarning(
+                 s, upgrade,
+                 [&s](const Call& call) {
+                     return call.verb == "sync" && call.from == s.extensions();
+                 },
+                 "injected sync: Input/output error");
+         },
+         onlyTheJournalEnded},
+        {"the journal's removal failing after the check in place", true,
+         [](Sandbox& s, const UpgradeReleases& upgrade) {
+             return installedWithAWarning(
+                 s, upgrade,
+                 [&s](const Call& call) {
+                     return call.verb == "remove" && call.from == journalOf(s);
+                 },
+                 "injected remove: Input/output error");
+         },
+         onlyTheJournalEnded},
+    };
+    UpgradeReleases upgrade;
+    for (const Situation& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox(upgrade, c.earlier);
+        std::vector<Kept> kept = c.bringAbout(sandbox, upgrade);
+        std::optional<JournalRecord> journal =
+            installer::decodeJournal(testsupport::readFile(journalOf(sandbox)));
+        ASSERT_TRUE(journal);
+
+        ScriptedOperations next;
+        sandbox.progress.clear();
+        EXPECT_NO_THROW(sandbox.install(next.operations()));
+        EXPECT_THAT(sandbox.progress, testing::Contains(messages::kRecovering));
+        EXPECT_TRUE(sandbox.facts.recovered);
+        EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(upgrade.release->root()));
+        EXPECT_EQ(snapshot(sandbox.installedManifest()), snapshot(upgrade.release->envelopePath()));
+        EXPECT_FALSE(fs::exists(journalOf(sandbox)));
+        for (const Kept& item : kept) EXPECT_TRUE(foundSomewhere(sandbox, item)) << item.entry;
+        c.check(sandbox, upgrade, {next.log, sandbox.backups() + "/" + journal->backup});
     }
 }
 

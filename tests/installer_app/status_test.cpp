@@ -59,7 +59,8 @@ void installNewerRelease(SandboxHome& home) {
 }
 
 // The journal an install leaves when it is killed right after moving its new items into a
-// home that had none: the next run removes them and installs afresh.
+// home that had none: the next run finds the release verifying in place, ends the journal and
+// installs again over it.
 void leaveInterruptedInstall(SandboxHome& home) {
     installOnce(home);
     auto identity = [](const std::string& path) {
@@ -146,7 +147,7 @@ TEST(History, RecordsEveryRunAndStatusReportsIt) {
          true,
          0,
          {{"installed", kSuccessMessage, std::nullopt},
-          {"installed", kSuccessMessage, std::nullopt, false, true}},
+          {"installed", kSuccessMessage + kBackupSentence, "1.1.7", true, true}},
          0,
          {"Bản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt."}},
     };

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
@@ -268,14 +269,73 @@ Outcome runOnOneAndEveryCpu(const Invocation& invocation) {
     return every;
 }
 
-Invocation asUnprivileged(const std::string& owned, Invocation call, int user) {
-    std::string id = std::to_string(user);
+namespace {
+
+void handTo(const std::string& owned, const std::string& id) {
     if (run({{"chown", "-R", id + ":" + id, owned}}).status != 0) {
         throw std::runtime_error("cannot hand " + owned + " to the unprivileged user");
     }
+}
+
+// Runs `body` as the user `user` and writes what it returned, or why it failed, to `out`;
+// never returns.
+[[noreturn]] void runAs(int user, const std::function<std::string()>& body, int out) {
+    int status = 0;
+    std::string text;
+    try {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot become the user");
+        }
+        text = body();
+    } catch (const std::exception& error) {
+        status = 1;
+        text = error.what();
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t part = ::write(out, text.data() + written, text.size() - written);
+        if (part <= 0) ::_exit(2);
+        written += static_cast<std::size_t>(part);
+    }
+    ::_exit(status);
+}
+
+}  // namespace
+
+Invocation asUnprivileged(const std::string& owned, Invocation call, int user) {
+    std::string id = std::to_string(user);
+    handTo(owned, id);
     call.argv.insert(call.argv.begin(),
                      {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     return call;
+}
+
+std::string runUnprivileged(const std::string& owned, const std::function<std::string()>& body,
+                            int user) {
+    handTo(owned, std::to_string(user));
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+    pid_t child = ::fork();
+    if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    if (child == 0) {
+        ::close(pipe[0]);
+        runAs(user, body, pipe[1]);
+    }
+    ::close(pipe[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t part; (part = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (part > 0) text.append(buffer, static_cast<std::size_t>(part));
+        if (part < 0 && errno != EINTR) break;
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("as user " + std::to_string(user) + ": " + text);
+    }
+    return text;
 }
 
 CompiledLocales::CompiledLocales(const std::vector<LocaleSource>& locales) {

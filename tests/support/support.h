@@ -2,6 +2,7 @@
 // black-box tests of the real binaries.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ Outcome runOnOneAndEveryCpu(const Invocation& invocation);
 // `owned` and everything in it are handed first (tests run as root, for whom no permission is
 // ever missing).
 Invocation asUnprivileged(const std::string& owned, Invocation call, int user = 65534);
+
+// `body` run in a child process of this one as the unprivileged user `user`, to whom the folder
+// `owned` and everything in it are handed first; returns what `body` returned. A `body` that
+// throws, or a child that ends any other way, throws std::runtime_error saying so.
+std::string runUnprivileged(const std::string& owned, const std::function<std::string()>& body,
+                            int user = 65534);
 
 // A locale for CompiledLocales: its name, the locale source it is made from
 // (/usr/share/i18n/locales) and its character map (/usr/share/i18n/charmaps).
