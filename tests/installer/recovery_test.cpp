@@ -5,13 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "install_fixture.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/journal.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/move_check.h"
 #include "platform/system_errors.h"
 
 namespace installtest {
@@ -138,6 +142,105 @@ TEST(Recovery, RefusesWhatItMustNotTouchAndTouchesNothing) {
             EXPECT_EQ(snapshot(sandbox.support()), support);
             EXPECT_TRUE(sandbox.lockIsFree());
         }
+    }
+}
+
+// Moves checked in a folder that holds the file "a/item" and the folders "a/folder" and
+// "b/taken", as the unprivileged user 65534 when the tests run as root.
+struct MoveCheck {
+    const char* name;
+    std::vector<installer::PlannedMove> moves;  // relative to the test's folder
+    std::optional<std::string> made;            // likewise
+    std::function<void(const std::string& root)> prepare;
+    // The check's refusal, paths relative to the test's folder; empty when it passes.
+    std::string refusal;
+};
+
+TEST(Recovery, ChecksEveryMoveBeforeTheFirst) {
+    auto reason = [](int code) { return ": " + platform::errnoCategory().message(code); };
+    auto mode = [](const char* path, fs::perms perms) {
+        return [path, perms](const std::string& root) { fs::permissions(root + path, perms); };
+    };
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    const MoveCheck cases[] = {
+        {"a move that can be made", {{"a/item", "b/item"}}, {}, nullptr, ""},
+        {"a source that is not there",
+         {{"a/gone", "b/item"}},
+         {},
+         nullptr,
+         "a/gone" + reason(ENOENT)},
+        {"a destination taken", {{"a/item", "b/taken"}}, {}, nullptr, "b/taken" + reason(EEXIST)},
+        {"a destination an earlier move frees",
+         {{"b/taken", "a/taken"}, {"a/item", "b/taken"}},
+         {},
+         nullptr,
+         ""},
+        {"a parent this user may not write into",
+         {{"a/item", "b/item"}},
+         {},
+         mode("/b", readOnly),
+         "b" + reason(EACCES)},
+        {"a folder this user may not write, moved to another parent",
+         {{"a/folder", "b/folder"}},
+         {},
+         mode("/a/folder", readOnly),
+         "a/folder" + reason(EACCES)},
+        {"a folder this user may not write, renamed in its parent",
+         {{"a/folder", "a/renamed"}},
+         {},
+         mode("/a/folder", readOnly),
+         ""},
+        {"a folder to make, and a move into it", {{"a/item", "b/new/item"}}, "b/new", nullptr, ""},
+        {"a folder to make where this user may not write",
+         {{"a/item", "b/new/item"}},
+         "b/new",
+         mode("/b", readOnly),
+         "b" + reason(EACCES)},
+    };
+    for (const MoveCheck& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string root = dir.path();
+        fs::create_directories(root + "/a/folder");
+        fs::create_directories(root + "/b/taken");
+        testsupport::writeFile(root + "/a/item", "item");
+        if (c.prepare) c.prepare(root);
+        std::vector<installer::PlannedMove> moves;
+        for (const auto& [from, to] : c.moves) {
+            moves.push_back({root + "/" + from, root + "/" + to});
+        }
+        std::optional<std::string> made;
+        if (c.made) made = root + "/" + *c.made;
+        auto check = [&] {
+            try {
+                installer::checkMoves(moves, made, installer::InstallOperations::real());
+                return std::string();
+            } catch (const std::system_error& refusal) {
+                return std::string(refusal.what());
+            }
+        };
+        std::string refusal =
+            ::geteuid() == 0 ? testsupport::runUnprivileged(root, check) : check();
+        EXPECT_EQ(refusal, c.refusal.empty() ? "" : root + "/" + c.refusal);
+    }
+}
+
+// Both ends of a move on one volume.
+TEST(Recovery, ChecksThatAMoveStaysOnOneVolume) {
+    testsupport::TempDir dir;
+    const std::string from = dir / "item", to = dir / "other/item";
+    testsupport::writeFile(from, "item");
+    fs::create_directory(dir / "other");
+    installer::InstallOperations operations = installer::InstallOperations::real();
+    operations.volumeOf = [real = operations.volumeOf, other = dir / "other"](
+                              const std::string& path) { return real(path) + (path == other); };
+    try {
+        installer::checkMoves({{from, to}}, std::nullopt, operations);
+        ADD_FAILURE() << "passed";
+    } catch (const std::system_error& refusal) {
+        EXPECT_EQ(refusal.code().value(), EXDEV);
+        EXPECT_EQ(std::string(refusal.what()),
+                  from + " -> " + to + ": " + platform::errnoCategory().message(EXDEV));
     }
 }
 
