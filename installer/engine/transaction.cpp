@@ -64,7 +64,8 @@ InstallResult Transaction::run() {
     prepareBackup();
     report(messages::kSwapping);
     swap();
-    return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel};
+    return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel,
+            earlier_, earlierReason_};
 }
 
 std::string Transaction::runVerifier(const std::string& envelope, const std::string& root,
@@ -82,7 +83,8 @@ InstallResult Installer::install(const std::string& resources, const std::string
 
 InstallResult Installer::install(const std::string& resources, const std::string& home,
                                  const Progress& progress, InstallFacts& facts) const {
-    Transaction transaction(build_, operations_, progress, facts, Locations(resources, home));
+    Transaction transaction(build_, operations_, choices_, progress, facts,
+                            Locations(resources, home));
     return transaction.run();
 }
 
