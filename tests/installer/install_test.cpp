@@ -116,9 +116,9 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.8"); }},
         {"installed 1.1.10", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
-        {"installed release edited", verifierRejection("Release file modified: index.html"), 2,
+        {"installed envelope corrupted", messages::kInstalledNotAuthentic, 2,
          [](Sandbox& s, InstallOperations&) {
-             testsupport::writeFile(s.installedPanel() + "/index.html", "edited");
+             testsupport::writeFile(s.installedManifest(), "{\"alg\":");
              return nullptr;
          }},
         {"manifest without panel", messages::kPanelMissing, 2,
