@@ -43,7 +43,7 @@ Report verifyRelease(const std::vector<std::string>& arguments) {
     Requirements requirements = requirementsOf(arguments);
     ReleaseRoot root = releaseRoot(arguments[2]);
     std::string envelopeBytes = readEnvelopeFile(arguments[1]);
-    std::string payload = proveSignature(readEnvelope(envelopeBytes));
+    std::string payload = proveSignature(readEnvelope(envelopeBytes, AcceptedKeys::kCurrent));
     Manifest manifest = readManifest(payload, requirements);
     if (manifest.channel == "customer") {
         signedByTeam(arguments[0], *manifest.appleTeamId);

@@ -295,13 +295,8 @@ TEST(Verify, RefusesBadSignatures) {
          mismatch},
         {"signed with another key",
          [](Release& r) {
-             std::string key = r.dir() / "other.pem";
-             ASSERT_EQ(testsupport::run({{"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
-                                          "rsa_keygen_bits:3072", "-out", key}})
-                           .status,
-                       0);
              Json trusted = r.envelope();
-             r.sign(r.manifest.dump(), key);
+             r.sign(r.manifest.dump(), Release::unknownKey());
              Json forged = r.envelope();
              forged["key_id"] = trusted["key_id"];
              r.writeEnvelope(forged);
