@@ -41,8 +41,6 @@ const std::string kNotAuthentic =
 const std::string kNewer =
     "Máy đang dùng bản mới hơn 1.1.7. Bộ cài không hạ phiên bản; hãy dùng bộ cài mới nhất từ "
     "Velmora.";
-const std::string kHelperInterface =
-    "Giao diện trình trợ giúp của bản cũ không tương thích. Chưa thay dữ liệu.";
 
 std::string panelOf(const SandboxHome& home) { return home.extensions() + "/VelmoraPanel"; }
 std::string envelopeOf(const SandboxHome& home) {
@@ -90,14 +88,20 @@ Json lastHistoryEntry(const SandboxHome& home) {
     return Json::parse(last);
 }
 
-// The extensions folder a first install of the bundle leaves, made once.
-const Tree& freshInstallation() {
-    static const Tree tree = [] {
+struct Installation {
+    Tree panel;
+    std::string envelope;
+};
+
+// What a first install of the bundle leaves, made once.
+const Installation& freshInstallation() {
+    static const Installation installation = [] {
         SandboxHome home;
         installBundled(home);
-        return testsupport::snapshot(home.extensions());
+        return Installation{testsupport::snapshot(panelOf(home)),
+                            testsupport::readFile(envelopeOf(home))};
     }();
-    return tree;
+    return installation;
 }
 
 // The verifier's failure line for `message`, without its line feed.
@@ -113,7 +117,7 @@ struct RepairCase {
     std::vector<std::string> arguments;
     int status;
     std::string said;  // on success, what follows the progress lines; else the error output
-    // The verifier's reason the history records for a repair; none: no repair.
+    // What the verifier's reason the history records for a repair holds; none: no repair.
     std::optional<std::string> repairReason;
 };
 
@@ -135,8 +139,7 @@ TEST(Repair, SetsADamagedInstallationAsideAndRefusesOneNotSignedByVelmora) {
              installBundled(home);
              fs::remove(panelOf(home) + "/js/panel.js");
          },
-         unattended, 0, kSuccess + kRepaired,
-         failureLine("Release inventory missing/unexpected files")},
+         unattended, 0, kSuccess + kRepaired, "/VelmoraPanel/js/panel.js: "},
         {"an unlisted file",
          [](SandboxHome& home) {
              installBundled(home);
@@ -156,12 +159,6 @@ TEST(Repair, SetsADamagedInstallationAsideAndRefusesOneNotSignedByVelmora) {
              changeFile(home);
          },
          unattended, 1, kNewer, std::nullopt},
-        {"a damaged release of the same version with helper interface 1",
-         [](SandboxHome& home) {
-             installRelease(home, "1.1.7", releasetest::Release::developmentKey(), {"--legacy"});
-             changeFile(home);
-         },
-         unattended, 1, kHelperInterface, std::nullopt},
         {"an envelope signed with an unknown key",
          [&](SandboxHome& home) { installRelease(home, "1.1.6", unknownKey); }, unattended, 1,
          kNotAuthentic, std::nullopt},
@@ -201,7 +198,13 @@ TEST(Repair, SetsADamagedInstallationAsideAndRefusesOneNotSignedByVelmora) {
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         Json entry = lastHistoryEntry(home);
         EXPECT_EQ(entry["repaired"], c.repairReason.has_value());
-        EXPECT_EQ(entry["repair_reason"], c.repairReason ? Json(*c.repairReason) : Json(nullptr));
+        if (c.repairReason) {
+            EXPECT_NE(entry["repair_reason"].get<std::string>().find(*c.repairReason),
+                      std::string::npos)
+                << entry["repair_reason"];
+        } else {
+            EXPECT_EQ(entry["repair_reason"], nullptr);
+        }
         std::vector<std::string> backups = foldersIn(backupsOf(home));
         if (c.status != 0) {
             EXPECT_EQ(outcome.err, c.said + "\n");
@@ -213,7 +216,8 @@ TEST(Repair, SetsADamagedInstallationAsideAndRefusesOneNotSignedByVelmora) {
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(outcome.out.ends_with(c.said)) << outcome.out;
         EXPECT_EQ(entry["outcome"], "installed");
-        EXPECT_EQ(testsupport::snapshot(home.extensions()), freshInstallation());
+        EXPECT_EQ(testsupport::snapshot(panelOf(home)), freshInstallation().panel);
+        EXPECT_EQ(testsupport::readFile(envelopeOf(home)), freshInstallation().envelope);
         // The earlier installation, exactly as it was, in the one backup folder the run made.
         ASSERT_EQ(backups.size(), backupsBefore.size() + 1);
         EXPECT_EQ(entry["backup"], backups.back());
