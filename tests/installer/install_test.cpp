@@ -325,14 +325,14 @@ std::string answer(const std::string& report) {
     return "echo '" + report + "'";
 }
 
-// Replaces the packed verifier with a script that answers `staged` for the staged release,
-// `installed` for an installed one checked whole and `envelope` for an installed envelope
-// checked alone.
+// Replaces the packed verifier with a script that answers `staged` for the staged release and
+// for the new release in place, `installed` for the earlier installation checked whole and
+// `envelope` for its envelope checked alone.
 void useStandInVerifier(const Sandbox& sandbox, const std::string& staged,
                         const std::string& installed, const std::string& envelope = "") {
     std::string script = "#!/bin/sh\ncase \"$*\" in\n*--envelope-only*) " + answer(envelope) +
-                         " ;;\n*/.velmora-install-*/extension*) " + answer(staged) +
-                         " ;;\n*) " + answer(installed) + " ;;\nesac\n";
+                         " ;;\n*--accept-previous-keys*) " + answer(installed) + " ;;\n*) " +
+                         answer(staged) + " ;;\nesac\n";
     std::string path = sandbox.resources() + "/velmora-release-verify";
     testsupport::writeFile(path, script);
     fs::permissions(path, fs::perms::owner_all);
