@@ -5,12 +5,11 @@
 #include <optional>
 
 #include "fuzz_text.h"
-#include "helper/build.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
 #include "helper/json_reader.h"
 #include "helper/manifest.h"
-#include "helper/public_key.h"
+#include "platform/release_keys.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ void answer(Step step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const helper::Helper kHelper(helper::publicKey(helper::Build::releasePEM));
-    std::string bytes = fuzz::withKeyId(fuzz::text(data, size), helper::Build::releaseKeyID);
+    static const helper::Helper kHelper;
+    std::string bytes = fuzz::withKeyId(fuzz::text(data, size), platform::currentReleaseKey().id);
     std::optional<helper::Json> request;
     answer([&] { request = helper::object(bytes); });
     if (!request) return 0;

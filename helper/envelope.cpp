@@ -1,12 +1,12 @@
 #include <string>
 
 #include "helper/base64url.h"
-#include "helper/build.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
 #include "helper/json_reader.h"
 #include "helper/manifest.h"
 #include "helper/public_key.h"
+#include "platform/release_keys.h"
 
 namespace helper {
 namespace {
@@ -21,11 +21,13 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
 
 }  // namespace
 
+Helper::Helper() : releaseKey_(publicKey(platform::currentReleaseKey().spki)) {}
+
 Json Helper::verifyEnvelope(const std::string& text) const {
     Json envelope = object(text);
     fields(envelope, {"alg", "key_id", "payload_json", "signature"});
     if (!hasText(envelope, "alg", "RS256")) throw Failure("RELEASE", "Unknown release signer");
-    if (!hasText(envelope, "key_id", Build::releaseKeyID)) {
+    if (!hasText(envelope, "key_id", platform::currentReleaseKey().id)) {
         throw Failure("RELEASE", "Unknown release signer");
     }
     std::string payload = string(envelope, "payload_json", kLongestPayload);

@@ -1,11 +1,9 @@
 #include "helper/frame.h"
 
-#include "helper/build.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
 #include "helper/helper_lock.h"
 #include "helper/json_reader.h"
-#include "helper/public_key.h"
 #include "platform/standard_streams.h"
 
 namespace helper {
@@ -45,7 +43,7 @@ int Main::run() {
 
 platform::Json Main::answer() {
     platform::Json request = object(platform::readStandardInput(kJsonLimit));
-    Helper helper(publicKey(Build::releasePEM));
+    Helper helper;
     helper.verifyInstalledRelease();
     return helper.run(request);
 }

@@ -1,5 +1,5 @@
-// The helper of one run: it holds the imported release key and answers one request after
-// proving that it runs from an intact, signed installation.
+// The helper of one run: it holds the imported current release key, the only one it trusts,
+// and answers one request after proving that it runs from an intact, signed installation.
 #pragma once
 
 #include <string>
@@ -13,13 +13,15 @@ using platform::Json;
 
 class Helper {
   public:
-    explicit Helper(platform::RsaPublicKey releaseKey) : releaseKey_(std::move(releaseKey)) {}
+    // Imports the current key of the build's table of release keys; raises "CRYPTO" failures.
+    Helper();
 
     // The response object for a request; raises Failure values and lets platform errors
     // pass.
     Json run(const Json& request) const;
 
-    // Proves the envelope's signature with the release key and checks the manifest it
+    // Proves the envelope's signature with the current release key (an envelope naming any
+    // other key, a previous one included, has an unknown signer) and checks the manifest it
     // carries; returns the manifest unchanged.
     Json verifyEnvelope(const std::string& text) const;
 

@@ -4,6 +4,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
 
 #include "platform/crypto_library.h"
 #include "platform/openssl_owned.h"
@@ -20,33 +23,35 @@ std::optional<RsaPublicKey> RsaPublicKey::adopt(EVP_PKEY* key) {
 
 namespace {
 
-// Decodes an RSA public key from DER in the one named structure, all bytes consumed. Naming
-// the structure and the key type keeps OpenSSL from trying every decoder it has.
-EVP_PKEY* decodeRsaPublicKey(std::span<const std::uint8_t> der, const char* structure) {
-    initCryptoLibrary();
-    EVP_PKEY* key = nullptr;
-    OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(
-        &key, "DER", structure, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
-    const unsigned char* cursor = der.data();
-    std::size_t left = der.size();
-    bool decoded = decoder != nullptr && OSSL_DECODER_from_data(decoder, &cursor, &left) == 1;
-    OSSL_DECODER_CTX_free(decoder);
-    if (!decoded || left != 0) {
-        EVP_PKEY_free(key);
-        return nullptr;
-    }
-    return key;
+// True when `key` encodes as a SubjectPublicKeyInfo to exactly `der`. OpenSSL's decoder also
+// takes a bare PKCS #1 RSAPublicKey where a SubjectPublicKeyInfo was asked for; DER being
+// canonical, only a SubjectPublicKeyInfo encodes back to its own bytes.
+bool encodesAs(EVP_PKEY* key, std::span<const std::uint8_t> der) {
+    unsigned char* encoding = nullptr;
+    int length = i2d_PUBKEY(key, &encoding);
+    OpenSslOwned<unsigned char> owned(encoding);
+    return length > 0 && std::equal(der.begin(), der.end(), encoding, encoding + length);
 }
 
 }  // namespace
 
-std::optional<RsaPublicKey> RsaPublicKey::fromPkcs1Der(std::span<const std::uint8_t> der) {
-    return adopt(decodeRsaPublicKey(der, "type-specific"));
-}
-
+// Decoded as an RSA SubjectPublicKeyInfo alone, all bytes consumed: naming the structure and
+// the key type keeps OpenSSL from trying every decoder it has.
 std::optional<RsaPublicKey> RsaPublicKey::fromSubjectPublicKeyInfoDer(
     std::span<const std::uint8_t> der) {
-    return adopt(decodeRsaPublicKey(der, "SubjectPublicKeyInfo"));
+    initCryptoLibrary();
+    EVP_PKEY* key = nullptr;
+    OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(
+        &key, "DER", "SubjectPublicKeyInfo", "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
+    const unsigned char* cursor = der.data();
+    std::size_t left = der.size();
+    bool decoded = decoder != nullptr && OSSL_DECODER_from_data(decoder, &cursor, &left) == 1;
+    OSSL_DECODER_CTX_free(decoder);
+    if (!decoded || left != 0 || !encodesAs(key, der)) {
+        EVP_PKEY_free(key);
+        key = nullptr;
+    }
+    return adopt(key);
 }
 
 std::size_t RsaPublicKey::blockSize() const {

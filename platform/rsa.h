@@ -14,8 +14,6 @@ namespace platform {
 
 class RsaPublicKey {
   public:
-    // DER RSAPublicKey (PKCS #1): modulus and exponent, nothing after them.
-    static std::optional<RsaPublicKey> fromPkcs1Der(std::span<const std::uint8_t> der);
     // DER SubjectPublicKeyInfo holding an RSA key, nothing after it.
     static std::optional<RsaPublicKey> fromSubjectPublicKeyInfoDer(
         std::span<const std::uint8_t> der);

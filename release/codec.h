@@ -1,7 +1,6 @@
-// Byte routines of the verifier: base64url, DER items, the release key, hex digests.
+// Byte routines of the verifier: base64url, the release key, hex digests.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,17 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 // "Noncanonical signature".
 Bytes unbase64url(std::string_view text);
 
-struct DerItem {
-    std::uint8_t tag;
-    std::span<const std::uint8_t> contents;
-};
-
-// Reads one DER item at `position` and moves `position` past it. Raises "Truncated DER",
-// "Invalid DER length" or "Truncated DER item".
-DerItem derItem(std::span<const std::uint8_t> bytes, std::size_t& position);
-
-// The RSA key of a DER SubjectPublicKeyInfo. Raises "Invalid SPKI", "Invalid RSA SPKI",
-// "Release public key import failed" or a derItem failure.
+// The RSA key of a SubjectPublicKeyInfo DER. Raises "Release public key import failed".
 platform::RsaPublicKey publicKey(std::span<const std::uint8_t> spki);
 
 std::string hex(std::span<const std::uint8_t> bytes);

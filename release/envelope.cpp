@@ -2,12 +2,10 @@
 
 #include <set>
 
-#include "platform/base64.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "release/codec.h"
 #include "release/reject.h"
-#include "release/release_trust.h"
 
 namespace release {
 namespace {
@@ -19,6 +17,14 @@ bool isText(const platform::Json& object, const char* key, std::string_view want
     return value.is_string() && value.get_ref<const std::string&>() == wanted;
 }
 
+// The key named by the envelope's key_id when it is one of the accepted keys, else nullptr.
+const platform::ReleaseKey* acceptedKey(const platform::Json& keyID, AcceptedKeys accepted) {
+    if (!keyID.is_string()) return nullptr;
+    const platform::ReleaseKey* key = platform::findReleaseKey(keyID.get_ref<const std::string&>());
+    if (key == nullptr || (!key->current && accepted == AcceptedKeys::kCurrent)) return nullptr;
+    return key;
+}
+
 }  // namespace
 
 std::string readEnvelopeFile(const std::string& path) {
@@ -27,7 +33,7 @@ std::string readEnvelopeFile(const std::string& path) {
     return platform::readUpTo(*file, kEnvelopeLimit, path);
 }
 
-UntrustedEnvelope readEnvelope(std::string_view fileBytes) {
+UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted) {
     if (fileBytes.size() > kEnvelopeLimit) fail(kBadEnvelope);
     platform::Json envelope = platform::parseJsonDocument(fileBytes);
     if (!envelope.is_object()) fail(kBadEnvelope);
@@ -37,16 +43,16 @@ UntrustedEnvelope readEnvelope(std::string_view fileBytes) {
         fail(kBadEnvelope);
     }
     if (!isText(envelope, "alg", "RS256")) fail(kBadEnvelope);
-    if (!isText(envelope, "key_id", ReleaseTrust::keyID)) fail(kBadEnvelope);
+    const platform::ReleaseKey* key = acceptedKey(envelope["key_id"], accepted);
+    if (key == nullptr) fail(kBadEnvelope);
     if (!envelope["payload_json"].is_string()) fail(kBadEnvelope);
     if (!envelope["signature"].is_string()) fail(kBadEnvelope);
-    return {envelope["payload_json"].get<std::string>(), envelope["signature"].get<std::string>()};
+    return {key, envelope["payload_json"].get<std::string>(),
+            envelope["signature"].get<std::string>()};
 }
 
 std::string proveSignature(const UntrustedEnvelope& envelope) {
-    auto spki = platform::base64DecodeStrict(ReleaseTrust::spki);
-    if (!spki) fail(kBadEnvelope);
-    platform::RsaPublicKey key = publicKey(*spki);
+    platform::RsaPublicKey key = publicKey(envelope.key->spki);
     std::string message = std::string(kSignedPrefix) + envelope.payloadJson;
     Bytes signature = unbase64url(envelope.signature);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.data());

@@ -5,13 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/release_keys.h"
+
 namespace release {
 
 constexpr std::size_t kEnvelopeLimit = 8388608;
 constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
 
-// The two members that the signature proof needs. Nothing in them is trusted yet.
+// The release keys an envelope may be signed with: the current key alone, or also any
+// previous (retired) key of the build's table.
+enum class AcceptedKeys { kCurrent, kCurrentAndPrevious };
+
+// What the signature proof needs: the key the envelope names, and its two members, nothing
+// of which is trusted yet.
 struct UntrustedEnvelope {
+    const platform::ReleaseKey* key;
     std::string payloadJson;
     std::string signature;
 };
@@ -22,11 +30,12 @@ struct UntrustedEnvelope {
 std::string readEnvelopeFile(const std::string& path);
 
 // Size limit, JSON object, exactly alg/key_id/payload_json/signature with alg "RS256" and the
-// trusted key id. Raises "Invalid release envelope/trust root"; syntax errors pass through.
-UntrustedEnvelope readEnvelope(std::string_view fileBytes);
+// id of an accepted key. Raises "Invalid release envelope/trust root"; syntax errors pass
+// through.
+UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted);
 
-// Proves that `signature` signs the prefix followed by `payloadJson` with the built-in
-// release key. Returns the payload text, now trusted.
+// Proves that `signature` signs the prefix followed by `payloadJson` with the key the
+// envelope names. Returns the payload text, now trusted.
 std::string proveSignature(const UntrustedEnvelope& envelope);
 
 }  // namespace release

@@ -42,16 +42,26 @@ platform::Descriptor openListedFile(const ReleaseRoot& root, const std::string& 
     }
 }
 
+// The entry's form and path, and its path's uniqueness among the `listed` paths (canonical NFC
+// forms), to which it is added.
+InventoryEntry listedEntry(const platform::Json& item, PathSet& listed) {
+    InventoryEntry entry = inventoryEntry(item);
+    relative(entry.path);
+    if (!listed.insert(platform::nfc(entry.path)).second) fail("Duplicate release path");
+    return entry;
+}
+
+void requireHelper(const PathSet& listed) {
+    if (!listed.contains(kHelperPath)) fail("Helper missing from inventory");
+}
+
 // Hashes the listed files on every worker, entries decided in inventory order: an entry's
 // form, path and uniqueness before its file is opened, its file's digest and size after.
 // Returns the listed paths, keyed by their canonical (NFC) form.
 PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
     PathSet listed;
     auto open = [&](std::size_t index) {
-        InventoryEntry entry = inventoryEntry(files[index]);
-        relative(entry.path);
-        if (!listed.insert(platform::nfc(entry.path)).second) fail("Duplicate release path");
-        return openListedFile(root, entry.path);
+        return openListedFile(root, listedEntry(files[index], listed).path);
     };
     auto check = [&](std::size_t index, const platform::StreamDigest& read) {
         InventoryEntry entry = inventoryEntry(files[index]);
@@ -105,10 +115,17 @@ ReleaseRoot releaseRoot(const std::string& argument) {
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files) {
     PathSet listed = hashListedFiles(root, files);
     FoundFiles found = walkRelease(root, listed);
-    if (!listed.contains(kHelperPath)) fail("Helper missing from inventory");
+    requireHelper(listed);
     if (found.unexpected || found.listedMet.size() != listed.size()) {
         fail("Release inventory missing/unexpected files");
     }
+    return listed.size();
+}
+
+std::size_t checkInventoryEntries(const platform::Json& files) {
+    PathSet listed;
+    for (const auto& item : files) listedEntry(item, listed);
+    requireHelper(listed);
     return listed.size();
 }
 

@@ -22,4 +22,8 @@ ReleaseRoot releaseRoot(const std::string& argument);
 // root for unlisted files and links. Returns the number of listed paths.
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files);
 
+// The same checks of the entries alone, in inventory order, opening no file: each entry's form,
+// path and uniqueness, then the helper among them. Returns the number of listed paths.
+std::size_t checkInventoryEntries(const platform::Json& files);
+
 }  // namespace release

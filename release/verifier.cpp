@@ -1,5 +1,9 @@
 #include "release/verifier.h"
 
+#include <set>
+#include <span>
+#include <string_view>
+
 #include "platform/files.h"
 #include "release/code_signing.h"
 #include "release/envelope.h"
@@ -11,18 +15,62 @@ namespace release {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmora-release-verify manifest.json extension-root "
+    "Usage: velmora-release-verify [--accept-previous-keys] envelope.json extension-root "
+    "[--require-channel customer --require-team TEAM] | velmora-release-verify "
+    "--envelope-only [--accept-previous-keys] envelope.json "
     "[--require-channel customer --require-team TEAM]";
+constexpr std::string_view kEnvelopeOnly = "--envelope-only";
+constexpr std::string_view kAcceptPreviousKeys = "--accept-previous-keys";
 
-Requirements requirementsOf(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 3 && arguments.size() != 7) fail(kUsage);
-    if (arguments.size() == 3) return {};
-    const std::string& channel = arguments[4];
-    bool valid = arguments[3] == "--require-channel" &&
+// What the command line asks for.
+struct Command {
+    bool envelopeOnly;
+    AcceptedKeys accepted;
+    std::string envelope;
+    std::string root;  // empty with --envelope-only
+    Requirements requirements;
+};
+
+// `arguments` holds none or the four words of the requirements.
+Requirements requirementsOf(std::span<const std::string> arguments) {
+    if (arguments.empty()) return {};
+    const std::string& channel = arguments[1];
+    bool valid = arguments[0] == "--require-channel" &&
                  (channel == "internal" || channel == "customer" || channel == "assisted") &&
-                 arguments[5] == "--require-team" && isAppleTeamId(arguments[6]);
+                 arguments[2] == "--require-team" && isAppleTeamId(arguments[3]);
     if (!valid) fail("Invalid required release channel/team");
-    return {arguments[4], arguments[6]};
+    return {arguments[1], arguments[3]};
+}
+
+// The leading options in either order, each at most once; the envelope, and the release root
+// unless only the envelope is checked; then none or four words of requirements.
+Command commandOf(std::span<const std::string> arguments) {
+    std::set<std::string_view> options;
+    auto next = arguments.begin() + 1;
+    for (; next != arguments.end() && (*next == kEnvelopeOnly || *next == kAcceptPreviousKeys);
+         ++next) {
+        if (!options.insert(*next).second) fail(kUsage);
+    }
+    bool envelopeOnly = options.contains(kEnvelopeOnly);
+    std::span<const std::string> rest(next, arguments.end());
+    std::size_t paths = envelopeOnly ? 1 : 2;
+    if (rest.size() != paths && rest.size() != paths + 4) fail(kUsage);
+    return {envelopeOnly,
+            options.contains(kAcceptPreviousKeys) ? AcceptedKeys::kCurrentAndPrevious
+                                                  : AcceptedKeys::kCurrent,
+            rest[0], envelopeOnly ? "" : rest[1], requirementsOf(rest.subspan(paths))};
+}
+
+// The manifest of the envelope, once its signature is proven and its members checked.
+Manifest provenManifest(const Command& command) {
+    std::string envelopeBytes = readEnvelopeFile(command.envelope);
+    std::string payload = proveSignature(readEnvelope(envelopeBytes, command.accepted));
+    return readManifest(payload, command.requirements);
+}
+
+Report reportOf(const Manifest& manifest, std::size_t files) {
+    return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0", manifest.legacy ? 1 : 2,
+                  manifest.channel, files};
 }
 
 }  // namespace
@@ -40,18 +88,18 @@ std::string failureLine(const std::exception& error) {
 }
 
 Report verifyRelease(const std::vector<std::string>& arguments) {
-    Requirements requirements = requirementsOf(arguments);
-    ReleaseRoot root = releaseRoot(arguments[2]);
-    std::string envelopeBytes = readEnvelopeFile(arguments[1]);
-    std::string payload = proveSignature(readEnvelope(envelopeBytes));
-    Manifest manifest = readManifest(payload, requirements);
+    Command command = commandOf(arguments);
+    if (command.envelopeOnly) {
+        Manifest manifest = provenManifest(command);
+        return reportOf(manifest, checkInventoryEntries(manifest.files));
+    }
+    ReleaseRoot root = releaseRoot(command.root);
+    Manifest manifest = provenManifest(command);
     if (manifest.channel == "customer") {
         signedByTeam(arguments[0], *manifest.appleTeamId);
         signedByTeam(platform::joinPath(root.standardized, kHelperPath), *manifest.appleTeamId);
     }
-    std::size_t files = checkInventory(root, manifest.files);
-    return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0", manifest.legacy ? 1 : 2,
-                  manifest.channel, files};
+    return reportOf(manifest, checkInventory(root, manifest.files));
 }
 
 }  // namespace release

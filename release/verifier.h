@@ -24,7 +24,9 @@ struct Report {
 std::string failureLine(const std::exception& error);
 
 // `arguments` is the whole command line, program name first. Raises Reject or passes on
-// the platform's errors; returns a report only when every check has passed.
+// the platform's errors; returns a report only when every check has passed: of the envelope,
+// its manifest and the release root, or with --envelope-only of the envelope and its
+// manifest alone, without opening any file of a release folder.
 Report verifyRelease(const std::vector<std::string>& arguments);
 
 }  // namespace release

@@ -59,11 +59,13 @@ bool displayAvailable() {
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || platformWithoutDisplayNamed();
 }
 
-installer::app::Seams shippedSeams() {
-    return installer::app::systemSeams([](const std::string& resources, const std::string& home,
-                                          const installer::Progress& progress,
-                                          installer::InstallFacts& facts) {
-        return installer::Installer(installer::shippedBuild())
+installer::app::Seams shippedSeams(installer::InstallChoices choices = {}) {
+    return installer::app::systemSeams([choices](const std::string& resources,
+                                                  const std::string& home,
+                                                  const installer::Progress& progress,
+                                                  installer::InstallFacts& facts) {
+        return installer::Installer(installer::shippedBuild(), installer::InstallOperations::real(),
+                                    choices)
             .install(resources, home, progress, facts);
     });
 }
@@ -84,11 +86,12 @@ int runWindow(int argc, char** argv) {
     return QApplication::exec();
 }
 
-int runUnattended() {
+int runUnattended(installer::InstallChoices choices) {
     // The user's locale, as Qt sets it for the window: the system's part of a failure is in
     // the user's language in both.
     std::setlocale(LC_ALL, "");
-    return installer::app::runUnattended(shippedSeams(), installer::shippedBuild().releaseVersion);
+    return installer::app::runUnattended(shippedSeams(choices),
+                                         installer::shippedBuild().releaseVersion);
 }
 
 int printStatus(bool json) {
@@ -113,7 +116,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return runWindow(argc, argv);
-    if (arguments.size() == 1 && arguments[0] == "--unattended") return runUnattended();
+    if (arguments.size() == 1 && arguments[0] == "--unattended") return runUnattended({});
+    if (arguments.size() == 2 && arguments[0] == "--unattended" &&
+        arguments[1] == "--replace-unverified") {
+        return runUnattended({.replaceUnverified = true});
+    }
     if (arguments.size() == 1 && arguments[0] == "--version") return printVersion();
     if (arguments.size() == 1 && arguments[0] == "--status") return printStatus(false);
     if (arguments.size() == 2 && arguments[0] == "--status" && arguments[1] == "--json") {

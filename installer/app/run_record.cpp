@@ -36,7 +36,7 @@ std::optional<std::string> RunRecord::refused(const std::string& sentence) {
 }
 
 std::optional<std::string> RunRecord::installed(const InstallResult& result) {
-    return record("installed", successMessage(result));
+    return record("installed", successMessage(result), &result);
 }
 
 std::optional<std::string> RunRecord::failed(const std::string& description) {
@@ -44,8 +44,11 @@ std::optional<std::string> RunRecord::failed(const std::string& description) {
     return record(refusal ? "refused" : "failed", description);
 }
 
-std::optional<std::string> RunRecord::record(const char* outcome, const std::string& message) {
+std::optional<std::string> RunRecord::record(const char* outcome, const std::string& message,
+                                             const InstallResult* result) {
     if (!seams_.record) return std::nullopt;
+    bool repaired = result && (result->earlier == EarlierCheck::damaged ||
+                               result->earlier == EarlierCheck::unverified);
     try {
         seams_.record({
             .time = platform::utcStamp(std::time(nullptr)),
@@ -56,6 +59,8 @@ std::optional<std::string> RunRecord::record(const char* outcome, const std::str
             .message = message,
             .earlier = facts.earlierVersion,
             .backup = facts.backup,
+            .repaired = repaired,
+            .repairReason = repaired ? result->earlierReason : std::nullopt,
             .durationMs = (platform::uptimeNanoseconds() - started_) / kNanosecondsPerMillisecond,
         });
         return std::nullopt;

@@ -30,7 +30,8 @@ class RunRecord {
     std::optional<std::string> failed(const std::string& description);
 
   private:
-    std::optional<std::string> record(const char* outcome, const std::string& message);
+    std::optional<std::string> record(const char* outcome, const std::string& message,
+                                      const InstallResult* result = nullptr);
 
     const Seams& seams_;
     const RunMode mode_;

@@ -92,6 +92,8 @@ std::optional<std::string> openGuide(const Seams& seams) {
 std::string alertText(const InstallResult& result) {
     std::string text = texts::kAlertText;
     if (result.backup) text += texts::kAlertBackup;
+    if (result.earlier == EarlierCheck::damaged) text += texts::kAlertRepaired;
+    if (result.earlier == EarlierCheck::unverified) text += texts::kAlertReplacedUnverified;
     return text;
 }
 

@@ -43,7 +43,9 @@ std::string installedLine(const std::optional<InstalledCheck>& installed) {
     std::string line = words::kInstalled + installed->version.value_or(words::kVersionUnreadable);
     std::vector<std::string> notes;
     if (installed->channel) notes.push_back(words::kChannel + *installed->channel);
-    if (!installed->verified) notes.push_back(words::kUnchecked);
+    if (!installed->verified) {
+        notes.push_back(installed->authentic ? words::kDamaged : words::kUnchecked);
+    }
     if (!notes.empty()) {
         line += " (" + notes[0];
         for (std::size_t i = 1; i < notes.size(); ++i) line += ", " + notes[i];
@@ -76,6 +78,9 @@ std::string historyLine(const std::string& line) {
     text += " · " + decimal(entry->durationMs / 1000.0, words::kSeconds);
     if (entry->earlier) text += std::string(" · ") + words::kEarlier + *entry->earlier;
     if (entry->backup) text += std::string(" · ") + words::kBackupMade + *entry->backup;
+    if (entry->repaired) {
+        text += std::string(" · ") + words::kRepaired + oneLine(entry->repairReason.value_or(""));
+    }
     return text + " · “" + oneLine(entry->message) + "”";
 }
 
@@ -92,6 +97,7 @@ platform::Json installedJson(const std::optional<InstalledCheck>& installed) {
     return {{"panel", installed->panel},
             {"manifest", installed->manifest},
             {"verified", installed->verified},
+            {"authentic", installed->authentic},
             {"version", platform::textOrNull(installed->version)},
             {"channel", platform::textOrNull(installed->channel)},
             {"reason",

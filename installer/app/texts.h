@@ -53,13 +53,19 @@ inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 // The program's usage, Vietnamese with the English beside: printed by --help, and on
 // standard error for arguments it does not take.
 inline constexpr const char* kUsage =
-    "Cách dùng (usage): velmora-installer [--unattended | --status [--json] | --help |\n"
-    "                   --version]\n"
+    "Cách dùng (usage): velmora-installer [--unattended [--replace-unverified] |\n"
+    "                   --status [--json] | --help | --version]\n"
     "  không có đối số (no arguments): cửa sổ cài đặt (the installer window)\n"
     "  --unattended: cài không cần cửa sổ; từng bước in ra đầu ra chuẩn; mã thoát 0 khi\n"
     "      thành công, 1 khi bị từ chối hoặc gặp lỗi (mô tả in ra lỗi chuẩn)\n"
     "      (install without a window; progress on standard output; exit status 0 on\n"
     "      success, 1 on a refusal or a failure, described on standard error)\n"
+    "  --replace-unverified: dành cho bộ phận hỗ trợ; bản đang cài không xác minh được chữ\n"
+    "      ký sẽ được chuyển vào thư mục sao lưu (không xóa) rồi cài bản mới, trừ khi bản\n"
+    "      đó ghi phiên bản mới hơn\n"
+    "      (for support staff: an installation whose signature does not verify is moved\n"
+    "      into a backup folder, never deleted, and replaced, unless it names a newer\n"
+    "      version)\n"
     "  --status: tình trạng cài đặt cho bộ phận hỗ trợ, không thay đổi gì; --json: một đối\n"
     "      tượng JSON; mã thoát 0 khi bản đã cài xác minh đạt, 1 khi chưa cài hoặc không\n"
     "      đạt, 2 khi không lấy được tình trạng\n"
@@ -83,6 +89,10 @@ inline constexpr const char* kVerified = "; xác minh lại: đạt.";
 inline constexpr const char* kNotVerified = "; xác minh lại: không đạt: ";
 inline constexpr const char* kUnchecked = "đọc từ tệp, chưa xác minh";
 inline constexpr const char* kVersionUnreadable = "không đọc được phiên bản";
+// An installed release whose envelope is authentic but whose files differ.
+inline constexpr const char* kDamaged =
+    "chữ ký hợp lệ nhưng tệp đã bị thay đổi; lần cài sau sẽ thay bản này và giữ nó trong thư "
+    "mục sao lưu";
 inline constexpr const char* kPhotoshopFound = "Photoshop 2026: tìm thấy tại ";
 inline constexpr const char* kPhotoshopNotFound = "Photoshop 2026: không tìm thấy.";
 inline constexpr const char* kPhotoshopRunning = "Photoshop đang mở: có.";
@@ -107,6 +117,8 @@ inline constexpr const char* kOutcomeInstalled = "đã cài";
 inline constexpr const char* kOutcomeRefused = "bị từ chối";
 inline constexpr const char* kOutcomeFailed = "lỗi";
 inline constexpr const char* kRecovered = "đã khôi phục lần cài bị gián đoạn trước đó";
+// The run set aside an earlier installation that did not verify; the verifier's reason follows.
+inline constexpr const char* kRepaired = "đã thay bản cũ không xác minh được (giữ trong sao lưu): ";
 inline constexpr const char* kSeconds = " giây";
 inline constexpr const char* kEarlier = "bản cũ ";
 inline constexpr const char* kBackupMade = "sao lưu tại ";
@@ -136,6 +148,13 @@ inline constexpr const char* kAlertTitle = "Đã cài Velmora Panel";
 inline constexpr const char* kAlertText =
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.";
 inline constexpr const char* kAlertBackup = "\nBản cũ đã được sao lưu an toàn.";
+// After the backup sentence, when the earlier installation did not verify and was set aside.
+inline constexpr const char* kAlertRepaired =
+    "\nBản cũ trên máy đã bị hỏng (có tệp bị sửa, bị xóa hoặc bị thêm) nên đã được thay; bản "
+    "hỏng vẫn được giữ trong thư mục sao lưu.";
+inline constexpr const char* kAlertReplacedUnverified =
+    "\nBản cũ trên máy không xác minh được là của Velmora; bản đó vẫn được giữ trong thư mục "
+    "sao lưu.";
 inline constexpr const char* kAlertButton = "Đã hiểu";
 
 // Messages added for the command line.

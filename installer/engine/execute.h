@@ -20,4 +20,17 @@ namespace installer {
 std::string execute(const std::string& path, const std::vector<std::string>& arguments,
                     const std::optional<std::string>& input = std::nullopt, double seconds = 60);
 
+// What a checking program that refuses by exiting with status 1 (the packed verifier) said.
+struct Verdict {
+    bool passed = false;
+    std::string output;  // its standard output, when it passed
+    std::string reason;  // its error output as execute cuts it, when it refused
+};
+
+// Runs the checking program as `execute` does, with no input, but takes an exit with status 1
+// as its refusal rather than a failure: the caller decides by the status alone. A time-out,
+// an end by a signal, any other status and a launch failure raise as `execute` raises them.
+Verdict judge(const std::string& path, const std::vector<std::string>& arguments,
+              double seconds = 60);
+
 }  // namespace installer

@@ -75,6 +75,17 @@ void keepNewestHalf(const std::string& path, off_t size) {
     platform::replaceWith(temporary, path);
 }
 
+// The repair members, which lines of earlier installers lack: absent, they mean no repair.
+std::optional<HistoryEntry> decodeRepair(const platform::Json& object, HistoryEntry& entry) {
+    auto repaired = object.find("repaired");
+    if (repaired != object.end() && !repaired->is_boolean()) return std::nullopt;
+    std::optional<std::optional<std::string>> reason = optionalText(object, "repair_reason");
+    if (!reason && object.contains("repair_reason")) return std::nullopt;
+    entry.repaired = repaired != object.end() && repaired->get<bool>();
+    entry.repairReason = reason.value_or(std::nullopt);
+    return entry;
+}
+
 }  // namespace
 
 std::string encodeHistoryEntry(const HistoryEntry& entry) {
@@ -87,6 +98,8 @@ std::string encodeHistoryEntry(const HistoryEntry& entry) {
         {"message", entry.message},
         {"earlier", platform::textOrNull(entry.earlier)},
         {"backup", platform::textOrNull(entry.backup)},
+        {"repaired", entry.repaired},
+        {"repair_reason", platform::textOrNull(entry.repairReason)},
         {"duration_ms", entry.durationMs},
     });
 }
@@ -121,7 +134,7 @@ std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line) {
     entry.durationMs = duration->get<std::int64_t>();
     entry.earlier = *earlier;
     entry.backup = *backup;
-    return entry;
+    return decodeRepair(object, entry);
 }
 
 std::string historyFile(const std::string& home) {

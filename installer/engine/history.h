@@ -22,6 +22,10 @@ struct HistoryEntry {
     std::string message;     // the whole message the user saw
     std::optional<std::string> earlier;  // the version of the release installed before
     std::optional<std::string> backup;   // the backup folder the run made
+    // The earlier installation did not verify (damaged, or proven by no trusted key and
+    // replaced on request) and was set aside into the backup folder; the verifier's reason.
+    bool repaired = false;
+    std::optional<std::string> repairReason;
     std::int64_t durationMs = 0;
     bool operator==(const HistoryEntry&) const = default;
 };

@@ -32,31 +32,33 @@ std::optional<std::string> textMember(const platform::Json& object, const char* 
     return member->get<std::string>();
 }
 
-// The verifier's reason, without the installer's own words before it.
-std::string verifierReason(const InstallFailure& failure) {
-    std::string_view reason = failure.message();
-    if (reason.starts_with(messages::kCheckFailed)) {
-        reason.remove_prefix(std::string_view(messages::kCheckFailed).size());
-    }
-    return std::string(reason);
+// The identity of a report that says "ok", into `check`; false for any other report.
+bool takeIdentity(const std::string& output, InstalledCheck& check) {
+    platform::Json report = parseReport(output);
+    if (!isTrue(report, "ok")) return false;
+    check.version = textMember(report, "version");
+    check.channel = textMember(report, "channel");
+    return true;
 }
 
-// Runs the verifier, proven by its digest, on the installed release.
+// Runs the verifier, proven by its digest, on the installed release: whole, then, when that
+// fails, its envelope alone, as the installer decides whether to repair it.
 void verifyInstalled(const InstallerBuild& build, const std::string& resources,
                      InstalledCheck& check) {
     PinnedVerifier verifier(platform::joinPath(resources, "velmora-release-verify"),
                             build.verifierSHA);
     try {
-        platform::Json report = verifier.report(check.manifest, check.panel);
-        if (!isTrue(report, "ok")) {
-            check.reason = messages::kInstalledUnverified;
+        Verdict whole = verifier.whole(check.manifest, check.panel);
+        if (whole.passed) {
+            check.verified = check.authentic = takeIdentity(whole.output, check);
+            if (!check.verified) check.reason = messages::kInstalledUnverified;
             return;
         }
-        check.verified = true;
-        check.version = textMember(report, "version");
-        check.channel = textMember(report, "channel");
+        check.reason = whole.reason;
+        Verdict envelope = verifier.envelopeOnly(check.manifest);
+        check.authentic = envelope.passed && takeIdentity(envelope.output, check);
     } catch (const InstallFailure& failure) {
-        check.reason = verifierReason(failure);
+        check.reason = failure.message();
     }
 }
 

@@ -16,8 +16,11 @@ namespace installer {
 struct InstalledCheck {
     std::string panel, manifest;  // their paths in the extensions folder
     bool verified = false;
-    // From the verifier's report when it verified; otherwise as the manifest names them,
-    // read without any check (absent when it cannot be read).
+    // Its envelope is proven by a trusted key (a previous release key included) even though
+    // it does not verify whole: a damaged installation, which the next install replaces.
+    bool authentic = false;
+    // From the verifier's report when it verified or is authentic; otherwise as the manifest
+    // names them, read without any check (absent when it cannot be read).
     std::optional<std::string> version, channel;
     std::string reason;  // why it does not verify
 };

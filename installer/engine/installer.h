@@ -12,12 +12,32 @@
 
 namespace installer {
 
+// What the check of the installation found before the swap (a panel folder with its release
+// envelope beside it; a panel alone is replaced unchecked).
+enum class EarlierCheck {
+    none,        // nothing was installed, or a panel without its envelope
+    verified,    // a release that verifies, whole
+    damaged,     // an authentic envelope whose files differ from its inventory
+    unverified,  // an envelope no trusted key proves, replaced on request
+};
+
 struct InstallResult {
     std::optional<std::string> backup;  // the backup folder, when something was backed up
     std::string installed;              // the installed panel folder
+    EarlierCheck earlier = EarlierCheck::none;
+    // Why the earlier installation did not verify, in the verifier's words, when it was
+    // damaged or unverified and set aside into the backup folder.
+    std::optional<std::string> earlierReason;
     // Set when the release was installed and proven in place but a flush or the journal's
     // removal failed afterwards: the installed-with-warning message and the system's detail.
     std::optional<std::string> warning;
+};
+
+// What the person running the install asked for beyond the usual.
+struct InstallChoices {
+    // Set an installation that no trusted key proves aside into a backup folder and install
+    // over it, unless the version its envelope names is newer (support staff's way out).
+    bool replaceUnverified = false;
 };
 
 // What one install found and did, filled in as it goes, so that a caller can record the run
@@ -42,8 +62,9 @@ using Progress = std::function<void(const std::string& text)>;
 class Installer {
   public:
     explicit Installer(InstallerBuild build,
-                       InstallOperations operations = InstallOperations::real())
-        : build_(std::move(build)), operations_(std::move(operations)) {}
+                       InstallOperations operations = InstallOperations::real(),
+                       InstallChoices choices = {})
+        : build_(std::move(build)), operations_(std::move(operations)), choices_(choices) {}
 
     // Installs the release packed in the folder `resources` ("payload.zip" and
     // "velmora-release-verify"; the bundled helper programs lie in "../Helpers" from it) for
@@ -58,6 +79,7 @@ class Installer {
   private:
     InstallerBuild build_;
     InstallOperations operations_;
+    InstallChoices choices_;
 };
 
 }  // namespace installer

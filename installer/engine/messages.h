@@ -38,6 +38,11 @@ inline constexpr const char* kPanelMissing =
 // The installed release's report is not usable.
 inline constexpr const char* kInstalledUnverified =
     "Không xác minh được bản cũ; chưa thay dữ liệu.";
+// The installed release's envelope is proven by no key this installer trusts, or cannot be
+// read: not Velmora's, or signed with a key retired before this installer was built.
+inline constexpr const char* kInstalledNotAuthentic =
+    "Bản Velmora Panel trên máy không do Velmora ký, hoặc được ký bằng khóa mà bộ cài này "
+    "không còn nhận. Chưa thay dữ liệu. Hãy gọi bộ phận hỗ trợ Velmora: (028) 7300 0000.";
 // An installed release of the same version with another helper interface.
 inline constexpr const char* kHelperInterface =
     "Giao diện trình trợ giúp của bản cũ không tương thích. Chưa thay dữ liệu.";

@@ -1,6 +1,5 @@
 #include "installer/engine/pinned_files.h"
 
-#include "installer/engine/execute.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
@@ -19,8 +18,12 @@ PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinne
     copyPinned(path, copy_, 0700, pinned);
 }
 
-platform::Json PinnedVerifier::report(const std::string& envelope, const std::string& root) const {
-    return parseReport(execute(copy_, {envelope, root}));
+Verdict PinnedVerifier::whole(const std::string& envelope, const std::string& root) const {
+    return judge(copy_, {kAcceptPreviousKeys, envelope, root});
+}
+
+Verdict PinnedVerifier::envelopeOnly(const std::string& envelope) const {
+    return judge(copy_, {kEnvelopeOnly, kAcceptPreviousKeys, envelope});
 }
 
 }  // namespace installer

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "installer/engine/execute.h"
 #include "platform/folders.h"
-#include "platform/json.h"
 
 namespace installer {
 
@@ -26,10 +26,13 @@ class PinnedVerifier {
     // digest is `pinned`.
     PinnedVerifier(const std::string& path, const std::string& pinned);
 
-    // The verifier's report on the release `envelope` and `root`, with no channel or team
-    // required: an installed release may be of another channel than this installer's. Raises
-    // as `execute` does when the verifier refuses the release.
-    platform::Json report(const std::string& envelope, const std::string& root) const;
+    // The verifier's verdict on the installed release `envelope` and `root`, whole. An
+    // installed release is judged with no channel or team required (it may be of another
+    // channel than this installer's) and with the previous release keys trusted too. Raises as
+    // `judge` does.
+    Verdict whole(const std::string& envelope, const std::string& root) const;
+    // The same of the envelope and its signed manifest alone, comparing no file.
+    Verdict envelopeOnly(const std::string& envelope) const;
 
   private:
     platform::TemporaryFolder folder_;

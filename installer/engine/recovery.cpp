@@ -63,9 +63,10 @@ void Recovery::refuseLinks(const std::string& backup) const {
 bool Recovery::releaseVerifiesInPlace(const PinnedVerifier& verifier) const {
     if (!somethingAt(at_.installedPanel) || !somethingAt(at_.installedManifest)) return false;
     try {
-        return isTrue(verifier.report(at_.installedManifest, at_.installedPanel), "ok");
+        Verdict whole = verifier.whole(at_.installedManifest, at_.installedPanel);
+        return whole.passed && isTrue(parseReport(whole.output), "ok");
     } catch (const InstallFailure&) {
-        return false;  // refused, or too slow to tell
+        return false;  // the verifier failed to tell: what is in place is not proven
     }
 }
 

@@ -6,7 +6,9 @@
 #include <exception>
 
 #include "installer/engine/ensure_directory.h"
+#include "installer/engine/execute.h"
 #include "installer/engine/install_failure.h"
+#include "installer/engine/installation_status.h"
 #include "installer/engine/manual_restore.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/photoshop_name.h"
@@ -40,27 +42,62 @@ void Transaction::refuseLinkedInstallation() {
     }
 }
 
-// An installed panel without its manifest is replaced unchecked; an installed release that
-// does not verify, or is newer, blocks the install.
+// An installed panel without its envelope is replaced unchecked. An installed release is
+// proven whole first; one that is not is told apart by its envelope alone: authentic but with
+// files that differ (damaged: set aside and replaced, like any earlier release), or proven by
+// no trusted key (refused unless the person installing chose to set it aside). Releases signed
+// with a previous release key count as authentic here; the verifier's exit status alone
+// decides, never its words.
 void Transaction::checkInstalledRelease() {
     panelPresent_ = exists(at_.installedPanel);
     manifestPresent_ = exists(at_.installedManifest);
     if (!manifestPresent_) return;
-    if (!panelPresent_) reject(messages::kPanelMissing);
-    platform::Json report = parseReport(runVerifier(at_.installedManifest, at_.installedPanel));
+    if (!panelPresent_) {
+        if (!choices_.replaceUnverified) reject(messages::kPanelMissing);
+        return acceptUnverified();
+    }
+    Verdict whole =
+        judge(at_.verifierCopy, {kAcceptPreviousKeys, at_.installedManifest, at_.installedPanel});
+    if (whole.passed) {
+        earlier_ = EarlierCheck::verified;
+        return acceptEarlier(whole.output);
+    }
+    earlierReason_ = whole.reason;
+    Verdict envelope =
+        judge(at_.verifierCopy, {kEnvelopeOnly, kAcceptPreviousKeys, at_.installedManifest});
+    if (!envelope.passed) return acceptUnverified();
+    earlier_ = EarlierCheck::damaged;
+    acceptEarlier(envelope.output);
+}
+
+void Transaction::acceptEarlier(const std::string& output) {
+    platform::Json report = parseReport(output);
     if (!report.is_object() || !isTrue(report, "ok") || !isText(report, "version")) {
         reject(messages::kInstalledUnverified);
     }
     facts_.earlierVersion = report["version"].get<std::string>();
-    std::weak_ordering order =
-        platform::compareVersions(report["version"].get<std::string>(), build_.releaseVersion);
+    std::weak_ordering order = refuseDowngrade(*facts_.earlierVersion);
+    if (order == 0 && !hasInteger(report, "helper_abi", build_.helperAbi)) {
+        reject(messages::kHelperInterface);
+    }
+}
+
+// The version the envelope names is read without any proof, yet a newer one is still never
+// replaced: the installer does not downgrade even on request.
+void Transaction::acceptUnverified() {
+    if (!choices_.replaceUnverified) reject(messages::kInstalledNotAuthentic);
+    std::optional<std::string> named = readUncheckedIdentity(at_.installedManifest).version;
+    if (named) refuseDowngrade(*named);
+    earlier_ = EarlierCheck::unverified;
+}
+
+std::weak_ordering Transaction::refuseDowngrade(const std::string& installedVersion) const {
+    std::weak_ordering order = platform::compareVersions(installedVersion, build_.releaseVersion);
     if (order > 0) {
         reject(messages::kNewerInstalledStart + build_.releaseVersion +
                messages::kNewerInstalledEnd);
     }
-    if (order == 0 && !hasInteger(report, "helper_abi", build_.helperAbi)) {
-        reject(messages::kHelperInterface);
-    }
+    return order;
 }
 
 // Named after the time and a UUID, so that two installs in one second never share it;

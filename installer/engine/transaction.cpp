@@ -66,7 +66,7 @@ InstallResult Transaction::run() {
     swap();
     std::optional<std::string> warning = endProvenSwap();
     return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel,
-            warning};
+            earlier_, earlierReason_, warning};
 }
 
 std::string Transaction::runVerifier(const std::string& envelope, const std::string& root,
@@ -84,7 +84,8 @@ InstallResult Installer::install(const std::string& resources, const std::string
 
 InstallResult Installer::install(const std::string& resources, const std::string& home,
                                  const Progress& progress, InstallFacts& facts) const {
-    Transaction transaction(build_, operations_, progress, facts, Locations(resources, home));
+    Transaction transaction(build_, operations_, choices_, progress, facts,
+                            Locations(resources, home));
     return transaction.run();
 }
 

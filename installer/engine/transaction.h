@@ -5,6 +5,7 @@
 // and then the install lock is released.
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,9 +55,11 @@ struct SwapMove {
 class Transaction {
   public:
     Transaction(const InstallerBuild& build, const InstallOperations& operations,
-                const Progress& progress, InstallFacts& facts, Locations locations)
+                InstallChoices choices, const Progress& progress, InstallFacts& facts,
+                Locations locations)
         : build_(build),
           operations_(operations),
+          choices_(choices),
           progress_(progress),
           facts_(facts),
           at_(std::move(locations)),
@@ -84,6 +87,14 @@ class Transaction {
     void refuseWhilePhotoshopRuns();
     void refuseLinkedInstallation();
     void checkInstalledRelease();
+    // The report of an authentic installed release: never a downgrade, and the same version
+    // only with this release's helper interface.
+    void acceptEarlier(const std::string& report);
+    // An installed release no trusted key proves: refused, unless the person running the
+    // install chose to set it aside.
+    void acceptUnverified();
+    // Refuses an installed version newer than this installer's; its order to ours otherwise.
+    std::weak_ordering refuseDowngrade(const std::string& installedVersion) const;
     void prepareBackup();
     void swap();
     std::vector<SwapMove> plannedMoves() const;
@@ -104,6 +115,7 @@ class Transaction {
 
     const InstallerBuild& build_;
     const InstallOperations& operations_;
+    const InstallChoices choices_;
     const Progress& progress_;
     InstallFacts& facts_;
     const Locations at_;
@@ -114,6 +126,8 @@ class Transaction {
     std::optional<StagingFolder> staging_;
     bool panelPresent_ = false;
     bool manifestPresent_ = false;
+    EarlierCheck earlier_ = EarlierCheck::none;
+    std::optional<std::string> earlierReason_;
     std::string backupName_, backup_;
 };
 

@@ -9,6 +9,11 @@
 
 namespace installer {
 
+// The verifier's options: trust the previous release keys too, and prove only the envelope
+// and its signed manifest, comparing no file.
+inline constexpr const char* kAcceptPreviousKeys = "--accept-previous-keys";
+inline constexpr const char* kEnvelopeOnly = "--envelope-only";
+
 // The report as a JSON document; output that is not JSON throws the platform's JSON error.
 platform::Json parseReport(const std::string& output);
 

@@ -48,7 +48,7 @@ Answer helperReads(const std::string& text) {
 }
 
 Answer verifierReads(const std::string& text) {
-    return answer([&] { release::readEnvelope(text); });
+    return answer([&] { release::readEnvelope(text, release::AcceptedKeys::kCurrent); });
 }
 
 // A JSON value that is not an object or array, alone at the top, is refused by both.

@@ -1,15 +1,14 @@
 #include <openssl/evp.h>
-#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "helper/base64url.h"
-#include "helper/build.h"
 #include "helper/public_key.h"
 #include "helper/semantic_version.h"
 #include "outcome.h"
-#include "platform/base64.h"
+#include "platform/release_keys.h"
 #include "support/helper_fixture.h"
 
 namespace helpertest {
@@ -80,55 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"1.0.0-" + std::string(122, 'a'), true},
                     std::pair{"1.0.0-" + std::string(123, 'a'), false}));
 
-// PEM text of a freshly generated public key.
-std::string publicPem(EVP_PKEY* key) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_PUBKEY(bio.get(), key);
-    char* data = nullptr;
-    long length = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<std::size_t>(length));
+// The SubjectPublicKeyInfo DER of a freshly generated key.
+platform::Bytes publicDer(EVP_PKEY* key) {
+    unsigned char* data = nullptr;
+    int length = i2d_PUBKEY(key, &data);
+    platform::Bytes der(data, data + length);
+    OPENSSL_free(data);
+    return der;
 }
 
-std::string pemOfBody(const platform::Bytes& der) {
-    return "-----BEGIN PUBLIC KEY-----\n" + platform::base64Encode(der) +
-           "\n-----END PUBLIC KEY-----\n";
+TEST(PublicKey, ImportsTheCurrentReleaseKey) {
+    EXPECT_EQ(helper::publicKey(platform::currentReleaseKey().spki).blockSize(), 384u);
 }
 
-TEST(PublicKey, ImportsTheBuiltInKey) {
-    EXPECT_EQ(helper::publicKey(helper::Build::releasePEM).blockSize(), 384u);
-}
-
-TEST(PublicKey, IgnoresUnicodeWhiteSpaceAroundTheBody) {
-    std::string pem(helper::Build::releasePEM);
-    pem.insert(pem.find('\n') + 5, "\xC2\xA0 \t\xE2\x80\xA8");  // no-break space, LS
-    EXPECT_EQ(helper::publicKey(pem).blockSize(), 384u);
-}
-
-TEST(PublicKey, RefusesBodiesOutsideTheDerLimitsAsMalformed) {
+TEST(PublicKey, RefusesDerOutsideItsLimitsAsMalformed) {
     const std::string malformed = "CRYPTO Malformed public key";
     const std::string invalid = "CRYPTO RSA public key invalid";
-    auto importing = [](const std::string& pem) { return [pem] { helper::publicKey(pem); }; };
-    EXPECT_EQ(outcomeOf(importing(pemOfBody(platform::Bytes(32, 0x30)))), malformed);
-    EXPECT_EQ(outcomeOf(importing(pemOfBody(platform::Bytes(33, 0x30)))), invalid);
-    EXPECT_EQ(outcomeOf(importing(pemOfBody(platform::Bytes(2047, 0x30)))), invalid);
-    EXPECT_EQ(outcomeOf(importing(pemOfBody(platform::Bytes(2048, 0x30)))), malformed);
-    EXPECT_EQ(outcomeOf(importing("-----BEGIN PUBLIC KEY-----\nnot*base64\n")), malformed);
+    auto importing = [](std::size_t size) {
+        return [size] { helper::publicKey(platform::Bytes(size, 0x30)); };
+    };
+    EXPECT_EQ(outcomeOf(importing(32)), malformed);
+    EXPECT_EQ(outcomeOf(importing(33)), invalid);
+    EXPECT_EQ(outcomeOf(importing(2047)), invalid);
+    EXPECT_EQ(outcomeOf(importing(2048)), malformed);
 }
 
 TEST(PublicKey, RefusesKeysBelow2048BitsAndOtherAlgorithms) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> small(EVP_RSA_gen(1024), &EVP_PKEY_free);
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> elliptic(EVP_EC_gen("P-256"),
                                                                  &EVP_PKEY_free);
-    std::string smallPem = publicPem(small.get()), ellipticPem = publicPem(elliptic.get());
-    EXPECT_EQ(outcomeOf([&] { helper::publicKey(smallPem); }), "CRYPTO RSA public key invalid");
-    EXPECT_EQ(outcomeOf([&] { helper::publicKey(ellipticPem); }), "CRYPTO RSA public key invalid");
+    platform::Bytes smallDer = publicDer(small.get()), ellipticDer = publicDer(elliptic.get());
+    EXPECT_EQ(outcomeOf([&] { helper::publicKey(smallDer); }), "CRYPTO RSA public key invalid");
+    EXPECT_EQ(outcomeOf([&] { helper::publicKey(ellipticDer); }), "CRYPTO RSA public key invalid");
 }
 
 TEST(Verify, AcceptsOnlyTheSignedMessageWithASignatureOfBlockSize) {
     Json envelope = Json::parse(signedEnvelope("{\"a\":1}"));
     platform::Bytes signature = helper::unb64(envelope["signature"].get<std::string>());
     platform::Bytes message = bytesOf("VELMORA-RELEASE-V2\n{\"a\":1}");
-    auto key = helper::publicKey(helper::Build::releasePEM);
+    auto key = helper::publicKey(platform::currentReleaseKey().spki);
     EXPECT_TRUE(helper::verify(message, signature, key));
     platform::Bytes longer = signature;
     longer.push_back(0);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "helper/build.h"
 #include "helper/helper.h"
-#include "helper/public_key.h"
 #include "outcome.h"
 #include "support/helper_fixture.h"
 #include "support/support.h"
@@ -26,7 +24,7 @@ class RunTest : public testing::Test {
     std::string root_ = dir_ / "VelmoraPanel";
     Json manifest_;
     std::string envelope_;
-    helper::Helper helper_{helper::publicKey(helper::Build::releasePEM)};
+    helper::Helper helper_;
 };
 
 TEST_F(RunTest, RefusesRequestsWithoutAKnownCommand) {

@@ -4,10 +4,9 @@
 #include <cctype>
 #include <functional>
 
-#include "helper/build.h"
 #include "helper/helper.h"
-#include "helper/public_key.h"
 #include "outcome.h"
+#include "platform/release_keys.h"
 #include "support/helper_fixture.h"
 
 namespace helpertest {
@@ -57,7 +56,7 @@ void PrintTo(const EnvelopeCase& test, std::ostream* out) {
 
 class VerifyEnvelopeTest : public testing::TestWithParam<EnvelopeCase> {
   protected:
-    helper::Helper helper_{helper::publicKey(helper::Build::releasePEM)};
+    helper::Helper helper_;
 };
 
 TEST_P(VerifyEnvelopeTest, ChecksEachRuleInOrder) {
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"UpperCaseKeyId",
                      {},
                      [](Json& e) {
-                         std::string id(helper::Build::releaseKeyID);
+                         std::string id(platform::currentReleaseKey().id);
                          std::transform(id.begin(), id.end(), id.begin(), ::toupper);
                          e["key_id"] = id;
                      },
@@ -234,7 +233,7 @@ class UnsafePathTest : public testing::TestWithParam<std::string> {};
 TEST_P(UnsafePathTest, IsRefused) {
     Json manifest = baseManifest();
     manifest["files"][0]["path"] = GetParam();
-    helper::Helper helper(helper::publicKey(helper::Build::releasePEM));
+    helper::Helper helper;
     std::string envelope = signedEnvelope(manifest.dump());
     EXPECT_EQ(outcomeOf([&] { helper.verifyEnvelope(envelope); }),
               "RELEASE Unsafe manifest inventory");
@@ -248,7 +247,7 @@ TEST(VerifyEnvelope, ReturnsTheWholeManifest) {
     Json manifest = baseManifest();
     manifest["apple_team_id"] = "DEVTEAM001";
     manifest["archive"] = {{"any", "thing"}};
-    helper::Helper helper(helper::publicKey(helper::Build::releasePEM));
+    helper::Helper helper;
     EXPECT_EQ(helper.verifyEnvelope(signedEnvelope(manifest.dump())), manifest);
 }
 

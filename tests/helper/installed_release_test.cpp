@@ -114,11 +114,21 @@ void linkExtension(InstalledRelease& release) {
     fs::create_symlink(release.dir() / "real/VelmoraPanel", release.extension());
 }
 
+// The installation's manifest signed afresh with the private key file that `key` names (asked
+// for only when the case runs, as the unknown key is made on demand).
+std::function<void(InstalledRelease&)> signWith(std::string (*key)()) {
+    return [=](InstalledRelease& release) {
+        testsupport::writeFile(release.envelopePath(),
+                               signedEnvelope(manifestOf(release.extension()), key()));
+    };
+}
+
 const std::string kMustRunFromExtension =
     failureLine("RELEASE", "Helper must run from signed extension");
 const std::string kUnreadable =
     failureLine("RELEASE", "Signed release inventory missing or unreadable");
 const std::string kUnsafeManifest = failureLine("RELEASE", "Missing or unsafe signed manifest");
+const std::string kUnknownSigner = failureLine("RELEASE", "Unknown release signer");
 
 INSTANTIATE_TEST_SUITE_P(
     Installations, InstalledReleaseTest,
@@ -141,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         InstallationCase{"EnvelopeSyntax", writeEnvelope("{\"a\":tru}"), "", kUnreadable},
         InstallationCase{"EnvelopeDuplicate", writeEnvelope("{\"a\":1,\"a\":2}"), "",
                          failureLine("FORMAT", "Duplicate JSON field")},
+        // The helper trusts the current release key alone: a retired key is as unknown to it
+        // as any other.
+        InstallationCase{"SignedWithPreviousKey", signWith(releasetest::Release::previousKey), "",
+                         kUnknownSigner},
+        InstallationCase{"SignedWithUnknownKey", signWith(releasetest::Release::unknownKey), "",
+                         kUnknownSigner},
         InstallationCase{"FileEdited", write("index.html", "<!DOCTYPE html>\n"), "",
                          failureLine("RELEASE", "Release file changed")},
         InstallationCase{

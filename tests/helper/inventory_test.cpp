@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "helper/build.h"
 #include "helper/helper.h"
-#include "helper/public_key.h"
 #include "outcome.h"
 #include "support/helper_fixture.h"
 #include "support/support.h"
@@ -40,7 +38,7 @@ class VerifyInventoryTest : public testing::TestWithParam<InventoryCase> {
     }
 
     testsupport::TempDir dir_;
-    helper::Helper helper_{helper::publicKey(helper::Build::releasePEM)};
+    helper::Helper helper_;
 };
 
 TEST_P(VerifyInventoryTest, ComparesTheFolderWithTheInventory) {

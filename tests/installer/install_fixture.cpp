@@ -28,29 +28,6 @@ std::unique_ptr<releasetest::Release> makeRelease(const std::string& version) {
     return release;
 }
 
-Tree snapshot(const std::string& root) {
-    Tree tree;
-    if (!fs::exists(fs::symlink_status(root))) return tree;
-    auto describe = [&tree](const fs::path& path, const std::string& relative) {
-        struct stat attributes {};
-        ::lstat(path.c_str(), &attributes);
-        std::string mode = std::to_string(attributes.st_mode & 07777);
-        if (fs::is_symlink(fs::symlink_status(path))) {
-            tree[relative] = "link " + fs::read_symlink(path).string();
-        } else if (fs::is_directory(path)) {
-            tree[relative] = "folder " + mode;
-        } else {
-            tree[relative] = "file " + mode + " " + testsupport::readFile(path);
-        }
-    };
-    describe(root, ".");
-    if (!fs::is_directory(fs::symlink_status(root))) return tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        describe(entry.path(), fs::relative(entry.path(), root).string());
-    }
-    return tree;
-}
-
 Sandbox::Sandbox() : home_(dir_ / "home"), resources_(dir_ / "resources") {
     fs::create_directories(home_);
     fs::create_directories(resources_);

@@ -22,10 +22,8 @@ namespace installtest {
 // signature and whose index page names the version, so that two releases differ.
 std::unique_ptr<releasetest::Release> makeRelease(const std::string& version);
 
-// A folder tree as text: each entry's relative path with its kind, permissions and contents
-// (or link target). Equal snapshots mean byte-for-byte equal trees.
-using Tree = std::map<std::string, std::string>;
-Tree snapshot(const std::string& root);
+using testsupport::snapshot;
+using testsupport::Tree;
 
 // The releases of an upgrade, made once for a table of cases: 1.1.7 over an installed 1.1.6.
 struct UpgradeReleases {

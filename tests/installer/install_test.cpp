@@ -116,9 +116,9 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.8"); }},
         {"installed 1.1.10", newerMessage(), 2,
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
-        {"installed release edited", verifierRejection("Release file modified: index.html"), 2,
+        {"installed envelope corrupted", messages::kInstalledNotAuthentic, 2,
          [](Sandbox& s, InstallOperations&) {
-             testsupport::writeFile(s.installedPanel() + "/index.html", "edited");
+             testsupport::writeFile(s.installedManifest(), "{\"alg\":");
              return nullptr;
          }},
         {"manifest without panel", messages::kPanelMissing, 2,
@@ -318,12 +318,21 @@ TEST(Install, PackedFilesAreProvenFirst) {
     }
 }
 
-// Replaces the packed verifier with a script that reports `staged` for the staged release
-// and `installed` for an installed one, with status 0.
+// What a stand-in for the packed verifier answers: a report line with status 0, or, for an
+// empty report, a failure line with status 1.
+std::string answer(const std::string& report) {
+    if (report.empty()) return "echo 'Release verification failed: stand-in' >&2; exit 1";
+    return "echo '" + report + "'";
+}
+
+// Replaces the packed verifier with a script that answers `staged` for the staged release and
+// for the new release in place, `installed` for the earlier installation checked whole and
+// `envelope` for its envelope checked alone.
 void useStandInVerifier(const Sandbox& sandbox, const std::string& staged,
-                        const std::string& installed) {
-    std::string script = "#!/bin/sh\ncase \"$2\" in\n*/.velmora-install-*/extension) echo '" +
-                         staged + "' ;;\n*) echo '" + installed + "' ;;\nesac\n";
+                        const std::string& installed, const std::string& envelope = "") {
+    std::string script = "#!/bin/sh\ncase \"$*\" in\n*--envelope-only*) " + answer(envelope) +
+                         " ;;\n*--accept-previous-keys*) " + answer(installed) + " ;;\n*) " +
+                         answer(staged) + " ;;\nesac\n";
     std::string path = sandbox.resources() + "/velmora-release-verify";
     testsupport::writeFile(path, script);
     fs::permissions(path, fs::perms::owner_all);
@@ -334,6 +343,7 @@ struct Reports {
     std::string staged;
     std::string installed;
     std::optional<std::string> message;  // none: installed
+    std::string envelope = "";           // the installed envelope's report, checked alone
 };
 
 TEST(Install, VerifierReportsMustMatchThisInstaller) {
@@ -370,12 +380,20 @@ TEST(Install, VerifierReportsMustMatchThisInstaller) {
          messages::kInstalledUnverified},
         {"installed: version a number", good, R"({"ok":true,"version":117})",
          messages::kInstalledUnverified},
+        // A damaged installation: its envelope is authentic, its files differ.
+        {"damaged: same version, helper_abi 1", good, "", messages::kHelperInterface,
+         R"({"ok":true,"version":"1.1.7","helper_version":"1.0.0","helper_abi":1})"},
+        {"damaged: same version, helper_abi 2", good, "", std::nullopt, good},
+        {"damaged: 1.1.10", good, "", newerMessage(), reportOf("1.1.10")},
+        {"damaged: ok false", good, "", messages::kInstalledUnverified,
+         R"({"ok":false,"version":"1.1.6"})"},
+        {"not authentic", good, "", messages::kInstalledNotAuthentic, ""},
     };
     UpgradeReleases upgrade;
     for (const Reports& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox(upgrade);
-        useStandInVerifier(sandbox, c.staged, c.installed);
+        useStandInVerifier(sandbox, c.staged, c.installed, c.envelope);
         if (c.message) {
             EXPECT_EQ(expectRefused(sandbox), *c.message);
         } else {

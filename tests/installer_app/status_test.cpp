@@ -24,6 +24,9 @@ const std::string kSuccessMessage =
     "Cài đặt thành công.\nĐã cài Velmora Panel\n"
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.";
 const std::string kBackupSentence = "\nBản cũ đã được sao lưu an toàn.";
+const std::string kRepairSentence =
+    "\nBản cũ trên máy đã bị hỏng (có tệp bị sửa, bị xóa hoặc bị thêm) nên đã được thay; bản "
+    "hỏng vẫn được giữ trong thư mục sao lưu.";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -98,6 +101,7 @@ struct HistoryCase {
     std::vector<Entry> history;
     int statusStatus;
     std::vector<std::string> statusLines;  // lines --status must print
+    std::string lastHistory = "";          // what the last history line of --status holds
 };
 
 // Each case runs the installer once after its setup, then --status; the history and the
@@ -142,6 +146,19 @@ TEST(History, RecordsEveryRunAndStatusReportsIt) {
            std::nullopt}},
          1,
          {"Bản đã cài: chưa có.", "Photoshop 2026: không tìm thấy."}},
+        {"a damaged installation repaired",
+         [](SandboxHome& home) {
+             installOnce(home);
+             testsupport::writeFile(home.extensions() + "/VelmoraPanel/js/panel.js", "x\n");
+         },
+         true,
+         0,
+         {{"installed", kSuccessMessage, std::nullopt},
+          {"installed", kSuccessMessage + kBackupSentence + kRepairSentence, "1.1.7", true}},
+         0,
+         {"Bản đã cài: 1.1.7 (kênh assisted); xác minh lại: đạt."},
+         "đã thay bản cũ không xác minh được (giữ trong sao lưu): Release verification failed: "
+         "invalid(\"Release file modified: js/panel.js\")"},
         {"an interrupted run",
          leaveInterruptedInstall,
          true,
@@ -191,6 +208,11 @@ TEST(History, RecordsEveryRunAndStatusReportsIt) {
         EXPECT_EQ(shown, c.history.size()) << status.out;
         EXPECT_NE(status.out.find(c.photoshop ? photoshopFound : "không tìm thấy"),
                   std::string::npos);
+        auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+            return l.starts_with("Lịch sử: 20");
+        });
+        ASSERT_NE(last, lines.rend());
+        EXPECT_NE(last->find(c.lastHistory), std::string::npos) << *last;
     }
 }
 
@@ -215,19 +237,48 @@ TEST(Status, ShowsWhatAnInterruptedRunLeftAndChangesNothing) {
     EXPECT_EQ(historyOf(home).size(), 1u);
 }
 
-// A changed file of the installed panel: status 1 with the verifier's own reason, the version
-// as the manifest names it, read without a check.
-TEST(Status, ATamperedInstallationGivesTheVerifiersReason) {
-    SandboxHome home;
-    installOnce(home);
-    testsupport::writeFile(home.extensions() + "/VelmoraPanel/index.html", "changed\n");
-    Outcome status = home.run({"--status"});
-    EXPECT_EQ(status.status, 1);
-    EXPECT_NE(status.out.find("Bản đã cài: 1.1.7 (kênh assisted, đọc từ tệp, chưa xác minh); "
-                              "xác minh lại: không đạt: Release verification failed: "),
-              std::string::npos)
-        << status.out;
-    EXPECT_NE(status.out.find("index.html"), std::string::npos) << status.out;
+// An installation that does not verify: status 1 with the verifier's own reason. A changed
+// file leaves the envelope authentic (the version is then proven, and the next install
+// repairs it); a corrupted envelope leaves the version as the file names it, unchecked.
+TEST(Status, AnInstallationThatDoesNotVerifyGivesTheVerifiersReason) {
+    const struct {
+        const char* name;
+        std::function<void(SandboxHome&)> damage;
+        std::string line;  // the start of the installed release's line
+        bool authentic;
+    } cases[] = {
+        {"a changed file",
+         [](SandboxHome& home) {
+             testsupport::writeFile(home.extensions() + "/VelmoraPanel/index.html", "changed\n");
+         },
+         "Bản đã cài: 1.1.7 (kênh assisted, chữ ký hợp lệ nhưng tệp đã bị thay đổi; lần cài sau "
+         "sẽ thay bản này và giữ nó trong thư mục sao lưu); xác minh lại: không đạt: Release "
+         "verification failed: invalid(\"Release file modified: index.html\")",
+         true},
+        {"a signature that does not match",
+         [](SandboxHome& home) {
+             std::string path = home.extensions() + "/VelmoraPanel.release.json";
+             Json envelope = Json::parse(testsupport::readFile(path));
+             std::string& signature = envelope["signature"].get_ref<std::string&>();
+             signature[10] = signature[10] == 'A' ? 'B' : 'A';
+             testsupport::writeFile(path, envelope.dump());
+         },
+         "Bản đã cài: 1.1.7 (kênh assisted, đọc từ tệp, chưa xác minh); xác minh lại: không đạt: "
+         "Release verification failed: ",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxHome home;
+        installOnce(home);
+        c.damage(home);
+        Outcome status = home.run({"--status"});
+        EXPECT_EQ(status.status, 1);
+        EXPECT_NE(status.out.find("\n" + c.line), std::string::npos) << status.out;
+        Json report = Json::parse(home.run({"--status", "--json"}).out);
+        EXPECT_EQ(report["installed"]["verified"], false);
+        EXPECT_EQ(report["installed"]["authentic"], c.authentic);
+    }
 }
 
 // A history that cannot be written (a link stands at its name) is skipped with one line on
@@ -283,6 +334,7 @@ TEST(Status, JsonHoldsEveryFact) {
               Json({{"panel", home.extensions() + "/VelmoraPanel"},
                     {"manifest", home.extensions() + "/VelmoraPanel.release.json"},
                     {"verified", true},
+                    {"authentic", true},
                     {"version", "1.1.7"},
                     {"channel", "assisted"},
                     {"reason", nullptr}}));

@@ -1,13 +1,16 @@
-// Byte routines of the verifier: base64url, DER items, key import, hex digests and the
-// path rule of inventory entries.
+// Byte routines of the verifier: base64url, key import, hex digests and the path rule of
+// inventory entries; the build's table of release keys.
 #include "release/codec.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/base64.h"
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "platform/release_keys.h"
 #include "release/manifest.h"
 #include "release/reject.h"
-#include "release/release_trust.h"
 
 namespace release {
 namespace {
@@ -51,70 +54,47 @@ TEST(Unbase64url, DecodesOnlyTheCanonicalForm) {
     }
 }
 
-TEST(DerItem, ReadsShortAndLongLengths) {
-    const Bytes longForm = {0x30, 0x81, 0x02, 0xAA, 0xBB, 0x04, 0x00};
-    std::size_t position = 0;
-    DerItem item = derItem(longForm, position);
-    EXPECT_EQ(item.tag, 0x30);
-    EXPECT_EQ(Bytes(item.contents.begin(), item.contents.end()), (Bytes{0xAA, 0xBB}));
-    EXPECT_EQ(position, 5u);
-    item = derItem(longForm, position);
-    EXPECT_EQ(item.tag, 0x04);
-    EXPECT_TRUE(item.contents.empty());
-    EXPECT_EQ(position, 7u);
-
-    const Bytes paddedLength = {0x02, 0x84, 0x00, 0x00, 0x00, 0x01, 0x7f};
-    position = 0;
-    EXPECT_EQ(derItem(paddedLength, position).contents.size(), 1u);
+TEST(ReleaseKeys, EachIdIsTheDigestOfAnRsa3072Key) {
+    for (const platform::ReleaseKey& key : platform::kReleaseKeys) {
+        EXPECT_EQ(key.id, digest(key.spki));
+        EXPECT_EQ(key.spki.size(), 422u);
+        EXPECT_EQ(publicKey(key.spki).blockSize(), 384u);
+        EXPECT_EQ(platform::findReleaseKey(key.id), &key);
+    }
+    EXPECT_EQ(std::ranges::count(platform::kReleaseKeys, true, &platform::ReleaseKey::current), 1);
+    EXPECT_TRUE(platform::currentReleaseKey().current);
 }
 
-TEST(DerItem, RefusesDamagedItems) {
-    const std::pair<Bytes, std::string> cases[] = {
-        {{0x30}, "Truncated DER"},
-        {{}, "Truncated DER"},
-        {{0x30, 0x85, 1, 2, 3, 4, 5}, "Invalid DER length"},
-        {{0x30, 0x80}, "Invalid DER length"},
-        {{0x30, 0x82, 0x01}, "Invalid DER length"},
-        {{0x30, 0x05, 0x01}, "Truncated DER item"},
-        {{0x30, 0x84, 0xff, 0xff, 0xff, 0xff, 0x00}, "Truncated DER item"},
-    };
-    for (const auto& [bytes, message] : cases) {
-        std::size_t position = 0;
-        EXPECT_EQ(rejection([&, &bytes = bytes] { derItem(bytes, position); }), message);
+TEST(ReleaseKeys, FindsOnlyAnExactId) {
+    std::string id(platform::currentReleaseKey().id);
+    std::string upper = id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    for (const std::string& other :
+         {upper, id.substr(1), id + "0", std::string(64, 'a'), std::string()}) {
+        EXPECT_EQ(platform::findReleaseKey(other), nullptr) << other;
     }
 }
 
-class PublicKeyTest : public ::testing::Test {
-  protected:
-    Bytes spki = *platform::base64DecodeStrict(ReleaseTrust::spki);
-};
-
-TEST_F(PublicKeyTest, ImportsTheBuiltInKey) {
-    EXPECT_EQ(ReleaseTrust::spki.size(), 564u);
-    EXPECT_EQ(spki.size(), 422u);
-    EXPECT_EQ(publicKey(spki).blockSize(), 384u);
-}
-
-TEST_F(PublicKeyTest, RefusesDamagedStructures) {
+TEST(PublicKey, RefusesWhatIsNotOneRsaSubjectPublicKeyInfo) {
     // Offsets in a 422-byte SPKI: 30 82 01 a2 | 30 0d <algorithm> | 03 82 01 8f 00 <key>.
+    std::span<const std::uint8_t> spki = platform::currentReleaseKey().spki;
     auto edited = [&](const std::function<void(Bytes&)>& edit) {
-        Bytes copy = spki;
+        Bytes copy(spki.begin(), spki.end());
         edit(copy);
         return copy;
     };
-    const std::pair<Bytes, std::string> cases[] = {
-        {edited([](Bytes& b) { b.push_back(0); }), "Invalid SPKI"},
-        {edited([](Bytes& b) { b[0] = 0x31; }), "Invalid SPKI"},
-        {edited([](Bytes& b) { b[4] = 0x31; }), "Invalid RSA SPKI"},
-        {edited([](Bytes& b) { b[19] = 0x04; }), "Invalid RSA SPKI"},
-        {edited([](Bytes& b) { b[23] = 0x01; }), "Invalid RSA SPKI"},
-        {edited([](Bytes& b) { b[24] = 0x31; }), "Release public key import failed"},
-        {edited([](Bytes& b) { b.resize(100); }), "Truncated DER item"},
-        {{0x30, 0x02, 0x30, 0x00}, "Truncated DER"},
-        {{0x30, 0x04, 0x30, 0x00, 0x03, 0x00}, "Invalid RSA SPKI"},
+    const Bytes cases[] = {
+        edited([](Bytes& b) { b.push_back(0); }),
+        edited([](Bytes& b) { b.resize(421); }),
+        edited([](Bytes& b) { b[0] = 0x31; }),
+        edited([](Bytes& b) { b[4] = 0x31; }),
+        edited([](Bytes& b) { b[16] = 0x0a; }),  // the algorithm 1.2.840.113549.1.1.10, RSA-PSS
+        edited([](Bytes& b) { b.erase(b.begin(), b.begin() + 24); }),  // the PKCS #1 key alone
+        {},
     };
-    for (const auto& [bytes, message] : cases) {
-        EXPECT_EQ(rejection([&bytes = bytes] { publicKey(bytes); }), message) << bytes.size();
+    for (const Bytes& bytes : cases) {
+        EXPECT_EQ(rejection([&] { publicKey(bytes); }), "Release public key import failed")
+            << bytes.size();
     }
 }
 

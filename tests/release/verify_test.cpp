@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -135,8 +136,11 @@ TEST(Verify, RefusesWrongCommandLines) {
     Release release;
     const std::string env = release.envelopePath(), root = release.root();
     const std::string usage =
-        "Usage: velmora-release-verify manifest.json extension-root "
+        "Usage: velmora-release-verify [--accept-previous-keys] envelope.json extension-root "
+        "[--require-channel customer --require-team TEAM] | velmora-release-verify "
+        "--envelope-only [--accept-previous-keys] envelope.json "
         "[--require-channel customer --require-team TEAM]";
+    const std::string only = "--envelope-only", previous = "--accept-previous-keys";
     const std::string badRequirement = "Invalid required release channel/team";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, usage},
@@ -152,6 +156,18 @@ TEST(Verify, RefusesWrongCommandLines) {
         {{env, root, "--require-channel", "assisted", "--require-team", "ABCDE1234"},
          badRequirement},
         {{env, root, "--require-channel", "assisted", "--require-team", "abcde12345"},
+         badRequirement},
+        {{only}, usage},
+        {{previous}, usage},
+        {{only, previous}, usage},
+        {{only, env, root}, usage},
+        {{only, only, env}, usage},
+        {{previous, previous, env, root}, usage},
+        {{previous, only, previous, env}, usage},
+        {{env, root, previous}, usage},
+        {{env, previous, root}, usage},
+        {{only, env, "--require-channel", "assisted", "--require-team"}, usage},
+        {{only, env, "--require-team", "ABCDE12345", "--require-channel", "assisted"},
          badRequirement},
         {{"/nonexistent/envelope.json", "/nonexistent/root"}, "Missing release root"},
     };
@@ -295,13 +311,8 @@ TEST(Verify, RefusesBadSignatures) {
          mismatch},
         {"signed with another key",
          [](Release& r) {
-             std::string key = r.dir() / "other.pem";
-             ASSERT_EQ(testsupport::run({{"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
-                                          "rsa_keygen_bits:3072", "-out", key}})
-                           .status,
-                       0);
              Json trusted = r.envelope();
-             r.sign(r.manifest.dump(), key);
+             r.sign(r.manifest.dump(), Release::unknownKey());
              Json forged = r.envelope();
              forged["key_id"] = trusted["key_id"];
              r.writeEnvelope(forged);
@@ -556,6 +567,168 @@ TEST(Verify, TwentyThousandFilesPass) {
     Outcome outcome = release.verify();
     EXPECT_EQ(outcome.out, report("1.1.7", "2.0.0", 2, "assisted", 20000));
     EXPECT_EQ(outcome.err, "");
+}
+
+// The verifier run on `release` with `options` before the envelope, the release root after it
+// unless `options` hold --envelope-only, then `extra`.
+Outcome verifyWith(const Release& release, const std::vector<std::string>& options,
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {VELMORA_VERIFY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(release.envelopePath());
+    if (std::ranges::find(options, "--envelope-only") == options.end()) {
+        argv.push_back(release.root());
+    }
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return testsupport::run({argv});
+}
+
+using Expectation = std::function<void(const Outcome&)>;
+
+Expectation reported(const std::string& line) {
+    return [line](const Outcome& outcome) {
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, line);
+        EXPECT_EQ(outcome.err, "");
+    };
+}
+
+Expectation rejected(const std::string& message) {
+    return [message](const Outcome& outcome) { expectRejected(outcome, message); };
+}
+
+Expectation platformError(const std::string& detail) {
+    return [detail](const Outcome& outcome) { expectPlatformError(outcome, detail); };
+}
+
+struct EnvelopeOnlyCase {
+    const char* name;
+    std::function<void(Release&)> setup;
+    Expectation expectation;
+    std::vector<std::string> arguments;
+};
+
+// With --envelope-only the envelope and its manifest are checked as in the full check, and no
+// file of the release folder is opened: whatever became of the folder, an authentic envelope
+// with a valid manifest is reported, and a customer release's helper signature is not checked.
+TEST(EnvelopeOnly, ProvesTheEnvelopeAndTheManifestAlone) {
+    const std::string intact = report("1.1.7", "2.0.0", 2, "assisted", 5);
+    const std::string bad = "Invalid release envelope/trust root";
+    const EnvelopeOnlyCase cases[] = {
+        {"intact", [](Release&) {}, reported(intact)},
+        {"listed file changed, unlisted file and link added",
+         [](Release& r) {
+             r.write("index.html", "changed");
+             r.write("js/.DS_Store", "x");
+             std::filesystem::create_symlink("/etc/passwd", r.file("js/alias"));
+         },
+         reported(intact)},
+        {"release folder missing", [](Release& r) { std::filesystem::remove_all(r.root()); },
+         reported(intact)},
+        {"a file in place of the release folder",
+         [](Release& r) {
+             std::filesystem::remove_all(r.root());
+             testsupport::writeFile(r.root(), "not a folder");
+         },
+         reported(intact)},
+        {"customer release with an unsigned helper, its channel and team required",
+         [](Release& r) {
+             r.inventory({"--version", "1.2.0", "--channel", "customer", "--team", "DEVTEAM001"});
+             r.sign();
+         },
+         reported(report("1.2.0", "2.0.0", 2, "customer", 5)),
+         {"--require-channel", "customer", "--require-team", "DEVTEAM001"}},
+        {"payload changed by one blank", editEnvelope([](Json& e) {
+             e["payload_json"] = e["payload_json"].get<std::string>() + " ";
+         }),
+         rejected("Release manifest signature mismatch")},
+        {"signed with an unknown key",
+         [](Release& r) { r.sign(r.manifest.dump(), Release::unknownKey()); }, rejected(bad)},
+        {"signed with an unknown key under the current key's id",
+         [](Release& r) {
+             Json trusted = r.envelope();
+             r.sign(r.manifest.dump(), Release::unknownKey());
+             Json forged = r.envelope();
+             forged["key_id"] = trusted["key_id"];
+             r.writeEnvelope(forged);
+         },
+         rejected("Release manifest signature mismatch")},
+        {"signed with the previous key, not accepted",
+         [](Release& r) { r.sign(r.manifest.dump(), Release::previousKey()); }, rejected(bad)},
+        {"envelope cut short",
+         [](Release& r) {
+             std::string text = testsupport::readFile(r.envelopePath());
+             testsupport::writeFile(r.envelopePath(), text.substr(0, text.size() / 2));
+         },
+         platformError("parse error")},
+        {"envelope with a fifth member", editEnvelope([](Json& e) { e["extra"] = 1; }),
+         rejected(bad)},
+        {"envelope missing", [](Release& r) { std::filesystem::remove(r.envelopePath()); },
+         platformError("No such file or directory")},
+        {"manifest with an extra member", editManifest([](Json& m) { m["notes"] = "x"; }),
+         rejected("Invalid release purpose/inventory")},
+        {"required channel differs",
+         [](Release&) {},
+         rejected("Wrong required release channel"),
+         {"--require-channel", "customer", "--require-team", "ABCDE12345"}},
+        {"malformed entry, a listed file changed",
+         [](Release& r) {
+             r.manifest["files"][4]["bytes"] = -1;
+             r.sign();
+             r.write("index.html", "changed");
+         },
+         rejected("Malformed inventory entry")},
+        {"unsafe path", editManifest([](Json& m) { m["files"][0]["path"] = "../index.html"; }),
+         rejected("Unsafe release path")},
+        {"repeated path", editManifest([](Json& m) { m["files"].push_back(m["files"][1]); }),
+         rejected("Duplicate release path")},
+        {"helper not listed",
+         [](Release& r) {
+             std::filesystem::remove(r.file("native/velmora-helper"));
+             r.inventory({"--version", "1.1.7", "--channel", "assisted"});
+             r.sign();
+         },
+         rejected("Helper missing from inventory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Release release;
+        c.setup(release);
+        c.expectation(verifyWith(release, {"--envelope-only"}, c.arguments));
+    }
+}
+
+// A release signed with the build's previous (retired) key counts only with
+// --accept-previous-keys, in either mode, with the leading options in either order; the flag
+// changes nothing else.
+TEST(PreviousKeys, CountOnlyWhenAccepted) {
+    const std::string intact = report("1.1.7", "2.0.0", 2, "assisted", 5);
+    const std::string bad = "Invalid release envelope/trust root";
+    const std::string previous = "--accept-previous-keys", only = "--envelope-only";
+    Release retired;
+    retired.sign(retired.manifest.dump(), Release::previousKey());
+    Release current;
+    Release unknown;
+    unknown.sign(unknown.manifest.dump(), Release::unknownKey());
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {only}}) {
+        SCOPED_TRACE(mode.empty() ? "full check" : "envelope only");
+        expectRejected(verifyWith(retired, mode), bad);
+        std::vector<std::string> flagLast = mode, flagFirst = {previous};
+        flagLast.push_back(previous);
+        flagFirst.insert(flagFirst.end(), mode.begin(), mode.end());
+        for (const auto& options : {flagLast, flagFirst}) {
+            reported(intact)(verifyWith(retired, options));
+            reported(intact)(verifyWith(current, options));
+            expectRejected(verifyWith(unknown, options), bad);
+            expectRejected(
+                verifyWith(retired, options,
+                           {"--require-channel", "customer", "--require-team", "ABCDE12345"}),
+                "Wrong required release channel");
+        }
+    }
+    retired.write("index.html", "changed");
+    expectRejected(verifyWith(retired, {previous}), "Release file modified: index.html");
+    reported(intact)(verifyWith(retired, {previous, only}));
 }
 
 }  // namespace

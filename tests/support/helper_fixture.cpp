@@ -6,11 +6,10 @@
 
 namespace helpertest {
 
-std::string signedEnvelope(const std::string& payload) {
+std::string signedEnvelope(const std::string& payload, const std::string& key) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir / "payload.json", payload);
-    return velmora_release::signCommand({"--payload", dir / "payload.json", "--key",
-                                         std::string(VELMORA_DEV_KEYS) + "/release-private.pem"});
+    return velmora_release::signCommand({"--payload", dir / "payload.json", "--key", key});
 }
 
 std::string manifestOf(const std::string& root, const std::vector<std::string>& options) {

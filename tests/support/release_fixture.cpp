@@ -25,6 +25,22 @@ std::string Release::developmentKey() {
     return std::string(VELMORA_DEV_KEYS) + "/release-private.pem";
 }
 
+std::string Release::previousKey() {
+    return std::string(VELMORA_DEV_KEYS) + "/release-previous-private.pem";
+}
+
+std::string Release::unknownKey() {
+    static const testsupport::TempDir folder;
+    static const std::string key = [] {
+        std::string path = folder / "unknown-release-private.pem";
+        Outcome made = testsupport::run({{VELMORA_OPENSSL, "genpkey", "-algorithm", "RSA",
+                                          "-pkeyopt", "rsa_keygen_bits:3072", "-out", path}});
+        if (made.status != 0) throw std::runtime_error("genpkey failed: " + made.err);
+        return path;
+    }();
+    return key;
+}
+
 Release::Release() {
     write("CSXS/manifest.xml", "<ExtensionManifest/>\n");
     write("index.html", "<html></html>\n");

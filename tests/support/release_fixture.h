@@ -1,7 +1,7 @@
 // A small signed release made in a temporary folder with the release tool's code and the
-// development key, and a runner for the real verifier. The manifest and the signature are
-// made in the test's own process by the tool's `manifest` and `sign` commands: the same code
-// as the program, without the cost of starting one for each release.
+// development key (or another key), and a runner for the real verifier. The manifest and the
+// signature are made in the test's own process by the tool's `manifest` and `sign` commands:
+// the same code as the program, without the cost of starting one for each release.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -44,7 +44,12 @@ class Release {
     // Runs that call on one CPU and on every CPU, which must answer alike.
     testsupport::Outcome verify(const std::vector<std::string>& extra = {}) const;
 
+    // Private keys to sign with: the build's development release key (the current key); its
+    // development previous key, which the build trusts as a retired key; and a key the build
+    // does not know, made once for the test program.
     static std::string developmentKey();
+    static std::string previousKey();
+    static std::string unknownKey();
 
     Json manifest;
 

@@ -63,6 +63,30 @@ std::string makeFolderChain(const std::string& base, int depth, const std::strin
     return relative;
 }
 
+Tree snapshot(const std::string& root) {
+    namespace fs = std::filesystem;
+    Tree tree;
+    if (!fs::exists(fs::symlink_status(root))) return tree;
+    auto describe = [&tree](const fs::path& path, const std::string& relative) {
+        struct stat attributes {};
+        ::lstat(path.c_str(), &attributes);
+        std::string mode = std::to_string(attributes.st_mode & 07777);
+        if (fs::is_symlink(fs::symlink_status(path))) {
+            tree[relative] = "link " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(path)) {
+            tree[relative] = "folder " + mode;
+        } else {
+            tree[relative] = "file " + mode + " " + testsupport::readFile(path);
+        }
+    };
+    describe(root, ".");
+    if (!fs::is_directory(fs::symlink_status(root))) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        describe(entry.path(), fs::relative(entry.path(), root).string());
+    }
+    return tree;
+}
+
 void writeFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -42,6 +42,12 @@ class TempDir {
 // relative to `base`.
 std::string makeFolderChain(const std::string& base, int depth, const std::string& file = "");
 
+// A folder tree as text: each entry's relative path with its kind, permissions and contents
+// (or link target); empty when nothing is at `root`. Equal snapshots mean byte-for-byte equal
+// trees.
+using Tree = std::map<std::string, std::string>;
+Tree snapshot(const std::string& root);
+
 // Writes `content` to `path`, creating missing parent folders.
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
