@@ -45,8 +45,7 @@ std::string execute(const std::string& path, const std::vector<std::string>& arg
     return std::move(outcome.output);
 }
 
-Verdict judge(const std::string& path, const std::vector<std::string>& arguments,
-              double seconds) {
+Verdict judge(const std::string& path, const std::vector<std::string>& arguments, double seconds) {
     platform::ChildOutcome outcome = runWithin(path, arguments, std::nullopt, seconds);
     if (outcome.exitedWithZero()) return {true, std::move(outcome.output), ""};
     if (!refused(outcome)) reject(messages::kCheckFailed + errorsOf(outcome));
