@@ -60,14 +60,13 @@ bool displayAvailable() {
 }
 
 installer::app::Seams shippedSeams(installer::InstallChoices choices = {}) {
-    return installer::app::systemSeams([choices](const std::string& resources,
-                                                  const std::string& home,
-                                                  const installer::Progress& progress,
-                                                  installer::InstallFacts& facts) {
-        return installer::Installer(installer::shippedBuild(), installer::InstallOperations::real(),
-                                    choices)
-            .install(resources, home, progress, facts);
-    });
+    return installer::app::systemSeams(
+        [choices](const std::string& resources, const std::string& home,
+                  const installer::Progress& progress, installer::InstallFacts& facts) {
+            return installer::Installer(installer::shippedBuild(),
+                                        installer::InstallOperations::real(), choices)
+                .install(resources, home, progress, facts);
+        });
 }
 
 int runWindow(int argc, char** argv) {

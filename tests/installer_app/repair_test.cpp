@@ -42,11 +42,15 @@ const std::string kNewer =
     "Máy đang dùng bản mới hơn 1.1.7. Bộ cài không hạ phiên bản; hãy dùng bộ cài mới nhất từ "
     "Velmora.";
 
-std::string panelOf(const SandboxHome& home) { return home.extensions() + "/VelmoraPanel"; }
+std::string panelOf(const SandboxHome& home) {
+    return home.extensions() + "/VelmoraPanel";
+}
 std::string envelopeOf(const SandboxHome& home) {
     return home.extensions() + "/VelmoraPanel.release.json";
 }
-std::string backupsOf(const SandboxHome& home) { return home.support() + "/Backups"; }
+std::string backupsOf(const SandboxHome& home) {
+    return home.support() + "/Backups";
+}
 
 // The bundle's own release, installed by a first run of the program.
 void installBundled(SandboxHome& home) {
@@ -132,8 +136,7 @@ TEST(Repair, SetsADamagedInstallationAsideAndRefusesOneNotSignedByVelmora) {
              installBundled(home);
              changeFile(home);
          },
-         unattended, 0, kSuccess + kRepaired,
-         failureLine("Release file modified: index.html")},
+         unattended, 0, kSuccess + kRepaired, failureLine("Release file modified: index.html")},
         {"a deleted file",
          [](SandboxHome& home) {
              installBundled(home);

@@ -208,9 +208,8 @@ TEST(History, RecordsEveryRunAndStatusReportsIt) {
         EXPECT_EQ(shown, c.history.size()) << status.out;
         EXPECT_NE(status.out.find(c.photoshop ? photoshopFound : "không tìm thấy"),
                   std::string::npos);
-        auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
-            return l.starts_with("Lịch sử: 20");
-        });
+        auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                 [](const std::string& l) { return l.starts_with("Lịch sử: 20"); });
         ASSERT_NE(last, lines.rend());
         EXPECT_NE(last->find(c.lastHistory), std::string::npos) << *last;
     }
