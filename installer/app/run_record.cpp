@@ -56,6 +56,7 @@ std::optional<std::string> RunRecord::record(const char* outcome, const std::str
             .mode = mode_ == RunMode::window ? "window" : "unattended",
             .outcome = outcome,
             .recovered = facts.recovered,
+            .recoveryBackup = facts.recoveryBackup,
             .message = message,
             .earlier = facts.earlierVersion,
             .backup = facts.backup,

@@ -94,6 +94,7 @@ std::string alertText(const InstallResult& result) {
     if (result.backup) text += texts::kAlertBackup;
     if (result.earlier == EarlierCheck::damaged) text += texts::kAlertRepaired;
     if (result.earlier == EarlierCheck::unverified) text += texts::kAlertReplacedUnverified;
+    if (result.warning) text += "\n" + *result.warning;
     return text;
 }
 

@@ -75,7 +75,8 @@ std::optional<std::string> openGuide(const Seams& seams);
 
 // The success alert's informative text: the way to the panel, then the backup sentence on a
 // line of its own when an earlier installation was backed up, and one more when that
-// installation did not verify (damaged, or replaced unverified on request).
+// installation did not verify (damaged, or replaced unverified on request), and the engine's
+// warning last, when housekeeping failed after the new release was proven in place.
 std::string alertText(const InstallResult& result);
 
 // A failure's description as the status line shows it: its first 240 user-perceived

@@ -75,6 +75,9 @@ std::string historyLine(const std::string& line) {
                        (entry->mode == "window" ? words::kWindow : words::kUnattended) + " · " +
                        outcomeWord(entry->outcome);
     if (entry->recovered) text += std::string(" · ") + words::kRecovered;
+    if (entry->recoveryBackup) {
+        text += std::string(" · ") + words::kRecoveryBackup + *entry->recoveryBackup;
+    }
     text += " · " + decimal(entry->durationMs / 1000.0, words::kSeconds);
     if (entry->earlier) text += std::string(" · ") + words::kEarlier + *entry->earlier;
     if (entry->backup) text += std::string(" · ") + words::kBackupMade + *entry->backup;

@@ -117,6 +117,8 @@ inline constexpr const char* kOutcomeInstalled = "đã cài";
 inline constexpr const char* kOutcomeRefused = "bị từ chối";
 inline constexpr const char* kOutcomeFailed = "lỗi";
 inline constexpr const char* kRecovered = "đã khôi phục lần cài bị gián đoạn trước đó";
+// What that recovery set aside went into this backup folder.
+inline constexpr const char* kRecoveryBackup = "mục bị thay chỗ được giữ tại ";
 // The run set aside an earlier installation that did not verify; the verifier's reason follows.
 inline constexpr const char* kRepaired = "đã thay bản cũ không xác minh được (giữ trong sao lưu): ";
 inline constexpr const char* kSeconds = " giây";

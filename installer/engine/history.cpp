@@ -75,14 +75,25 @@ void keepNewestHalf(const std::string& path, off_t size) {
     platform::replaceWith(temporary, path);
 }
 
-// The repair members, which lines of earlier installers lack: absent, they mean no repair.
+// A member that lines of earlier installers lack: a text, null or absent (none); nullopt for
+// anything else.
+std::optional<std::optional<std::string>> newerText(const platform::Json& object,
+                                                    const char* name) {
+    if (!object.contains(name)) return std::optional<std::string>();
+    return optionalText(object, name);
+}
+
+// The members that lines of earlier installers lack: absent, they mean no repair and nothing
+// set aside by a recovery.
 std::optional<HistoryEntry> decodeRepair(const platform::Json& object, HistoryEntry& entry) {
     auto repaired = object.find("repaired");
     if (repaired != object.end() && !repaired->is_boolean()) return std::nullopt;
-    std::optional<std::optional<std::string>> reason = optionalText(object, "repair_reason");
-    if (!reason && object.contains("repair_reason")) return std::nullopt;
+    std::optional<std::optional<std::string>> reason = newerText(object, "repair_reason");
+    std::optional<std::optional<std::string>> aside = newerText(object, "recovery_backup");
+    if (!reason || !aside) return std::nullopt;
     entry.repaired = repaired != object.end() && repaired->get<bool>();
-    entry.repairReason = reason.value_or(std::nullopt);
+    entry.repairReason = *reason;
+    entry.recoveryBackup = *aside;
     return entry;
 }
 
@@ -95,6 +106,7 @@ std::string encodeHistoryEntry(const HistoryEntry& entry) {
         {"mode", entry.mode},
         {"outcome", entry.outcome},
         {"recovered", entry.recovered},
+        {"recovery_backup", platform::textOrNull(entry.recoveryBackup)},
         {"message", entry.message},
         {"earlier", platform::textOrNull(entry.earlier)},
         {"backup", platform::textOrNull(entry.backup)},

@@ -19,7 +19,10 @@ struct HistoryEntry {
     std::string mode;        // "window" or "unattended"
     std::string outcome;     // "installed", "refused" or "failed"
     bool recovered = false;  // the run first put back an install that had been interrupted
-    std::string message;     // the whole message the user saw
+    // The backup folder into which that recovery set aside what stood in the earlier
+    // installation's way, when it did.
+    std::optional<std::string> recoveryBackup;
+    std::string message;                 // the whole message the user saw
     std::optional<std::string> earlier;  // the version of the release installed before
     std::optional<std::string> backup;   // the backup folder the run made
     // The earlier installation did not verify (damaged, or proven by no trusted key and

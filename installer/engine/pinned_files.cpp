@@ -19,11 +19,11 @@ PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinne
 }
 
 Verdict PinnedVerifier::whole(const std::string& envelope, const std::string& root) const {
-    return judge(copy_, {kAcceptPreviousKeys, envelope, root});
+    return judgeInstalled(copy_, envelope, root);
 }
 
 Verdict PinnedVerifier::envelopeOnly(const std::string& envelope) const {
-    return judge(copy_, {kEnvelopeOnly, kAcceptPreviousKeys, envelope});
+    return judgeInstalledEnvelope(copy_, envelope);
 }
 
 }  // namespace installer

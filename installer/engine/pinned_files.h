@@ -26,12 +26,8 @@ class PinnedVerifier {
     // digest is `pinned`.
     PinnedVerifier(const std::string& path, const std::string& pinned);
 
-    // The verifier's verdict on the installed release `envelope` and `root`, whole. An
-    // installed release is judged with no channel or team required (it may be of another
-    // channel than this installer's) and with the previous release keys trusted too. Raises as
-    // `judge` does.
+    // judgeInstalled and judgeInstalledEnvelope with this copy.
     Verdict whole(const std::string& envelope, const std::string& root) const;
-    // The same of the envelope and its signed manifest alone, comparing no file.
     Verdict envelopeOnly(const std::string& envelope) const;
 
   private:

@@ -56,15 +56,13 @@ void Transaction::checkInstalledRelease() {
         if (!choices_.replaceUnverified) reject(messages::kPanelMissing);
         return acceptUnverified();
     }
-    Verdict whole =
-        judge(at_.verifierCopy, {kAcceptPreviousKeys, at_.installedManifest, at_.installedPanel});
+    Verdict whole = judgeInstalled(at_.verifierCopy, at_.installedManifest, at_.installedPanel);
     if (whole.passed) {
         earlier_ = EarlierCheck::verified;
         return acceptEarlier(whole.output);
     }
     earlierReason_ = whole.reason;
-    Verdict envelope =
-        judge(at_.verifierCopy, {kEnvelopeOnly, kAcceptPreviousKeys, at_.installedManifest});
+    Verdict envelope = judgeInstalledEnvelope(at_.verifierCopy, at_.installedManifest);
     if (!envelope.passed) return acceptUnverified();
     earlier_ = EarlierCheck::damaged;
     acceptEarlier(envelope.output);

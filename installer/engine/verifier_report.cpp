@@ -3,6 +3,11 @@
 namespace installer {
 namespace {
 
+// The verifier's options: trust the previous release keys too, and prove only the envelope
+// and its signed manifest, comparing no file.
+constexpr const char* kAcceptPreviousKeys = "--accept-previous-keys";
+constexpr const char* kEnvelopeOnly = "--envelope-only";
+
 const platform::Json* member(const platform::Json& report, const char* name) {
     if (!report.is_object()) return nullptr;
     auto found = report.find(name);
@@ -32,6 +37,15 @@ bool hasText(const platform::Json& report, const char* name, const std::string& 
 bool hasInteger(const platform::Json& report, const char* name, std::int64_t wanted) {
     const platform::Json* value = member(report, name);
     return value && value->is_number_integer() && *value == wanted;
+}
+
+Verdict judgeInstalled(const std::string& verifier, const std::string& envelope,
+                       const std::string& root) {
+    return judge(verifier, {kAcceptPreviousKeys, envelope, root});
+}
+
+Verdict judgeInstalledEnvelope(const std::string& verifier, const std::string& envelope) {
+    return judge(verifier, {kEnvelopeOnly, kAcceptPreviousKeys, envelope});
 }
 
 }  // namespace installer

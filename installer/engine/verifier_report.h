@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "installer/engine/execute.h"
 #include "platform/json.h"
 
 namespace installer {
 
-// The verifier's options: trust the previous release keys too, and prove only the envelope
-// and its signed manifest, comparing no file.
-inline constexpr const char* kAcceptPreviousKeys = "--accept-previous-keys";
-inline constexpr const char* kEnvelopeOnly = "--envelope-only";
+// The verifier at `verifier` on an installed release (`envelope` beside `root`), whole. An
+// installed release is judged with no channel or team required (it may be of another channel
+// than this installer's) and with the previous release keys trusted too. Raises as `judge`
+// does.
+Verdict judgeInstalled(const std::string& verifier, const std::string& envelope,
+                       const std::string& root);
+// The same of the installed envelope and its signed manifest alone, comparing no file.
+Verdict judgeInstalledEnvelope(const std::string& verifier, const std::string& envelope);
 
 // The report as a JSON document; output that is not JSON throws the platform's JSON error.
 platform::Json parseReport(const std::string& output);

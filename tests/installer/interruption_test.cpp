@@ -1,5 +1,6 @@
 // The install process dying after any call that changes the installed locations, the backup
-// folders or the journal, in an upgrade, a first installation and a rollback, and dying
+// folders or the journal, in an upgrade, a first installation, a rollback and the repair of a
+// damaged installation, and dying
 // again while the next run puts things back: nothing is ever lost (what a recovery takes from
 // an installed location is set aside into a backup folder), and the run after that installs
 // the new release with the earlier one whole in a backup folder.
@@ -23,12 +24,14 @@ struct Scenario {
     const char* id;          // the name in the cases' names
     std::string earlier;     // the version installed before, none when empty
     bool verificationFails;  // the final check fails, so the install rolls back
+    bool damaged = false;    // the earlier installation has a changed file: it is repaired
 };
 
 const Scenario kScenarios[] = {
     {"an upgrade", "upgrade", "1.1.6", false},
     {"a first installation", "firstInstallation", "", false},
     {"an upgrade that rolls back", "upgradeRolledBack", "1.1.6", true},
+    {"a repair", "repair", "1.1.6", false, true},
 };
 
 class Interruption : public testing::Test {
@@ -36,12 +39,20 @@ class Interruption : public testing::Test {
     void SetUp() override {
         release_ = makeRelease("1.1.7");
         earlier_ = makeRelease("1.1.6");
+        damaged_ = makeRelease("1.1.6");
+        damaged_->write("index.html", "damaged");
+    }
+
+    // The earlier installation of the scenario: its release, or that release with a file
+    // changed after signing.
+    const releasetest::Release& earlierOf(const Scenario& scenario) const {
+        return scenario.damaged ? *damaged_ : *earlier_;
     }
 
     std::unique_ptr<Sandbox> prepare(const Scenario& scenario) const {
         auto sandbox = std::make_unique<Sandbox>();
         sandbox->pack(*release_);
-        if (!scenario.earlier.empty()) sandbox->installEarlier(*earlier_);
+        if (!scenario.earlier.empty()) sandbox->installEarlier(earlierOf(scenario));
         return sandbox;
     }
 
@@ -79,9 +90,10 @@ class Interruption : public testing::Test {
     // Every item of the earlier installation lies, unchanged, in place or in a backup folder.
     void expectNothingLost(const Sandbox& sandbox, const Scenario& scenario) const {
         if (scenario.earlier.empty()) return;
-        EXPECT_TRUE(survives(sandbox, "VelmoraPanel", snapshot(earlier_->root())));
+        const releasetest::Release& earlier = earlierOf(scenario);
+        EXPECT_TRUE(survives(sandbox, "VelmoraPanel", snapshot(earlier.root())));
         EXPECT_TRUE(
-            survives(sandbox, "VelmoraPanel.release.json", snapshot(earlier_->envelopePath())));
+            survives(sandbox, "VelmoraPanel.release.json", snapshot(earlier.envelopePath())));
     }
 
     static bool survives(const Sandbox& sandbox, const std::string& entry, const Tree& earlier) {
@@ -104,7 +116,7 @@ class Interruption : public testing::Test {
         EXPECT_EQ(verified.status, 0) << verified.err;
         int holdingEarlier = 0;
         for (const std::string& backup : sandbox.backupFolders()) {
-            if (holds(backup, *earlier_)) {
+            if (holds(backup, earlierOf(scenario))) {
                 ++holdingEarlier;
                 continue;
             }
@@ -143,7 +155,7 @@ class Interruption : public testing::Test {
         return sandbox.support() + "/install.journal";
     }
 
-    std::unique_ptr<releasetest::Release> release_, earlier_;
+    std::unique_ptr<releasetest::Release> release_, earlier_, damaged_;
 };
 
 // The death points are shared out among cases that ctest runs apart: of `parts` parts, part p
