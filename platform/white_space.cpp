@@ -15,22 +15,6 @@ bool isWhiteSpaceOrLineBreak(UChar32 c) {
 
 }  // namespace
 
-std::string withoutWhiteSpace(std::string_view utf8) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    std::int64_t length = static_cast<std::int64_t>(utf8.size());
-    std::string kept;
-    kept.reserve(utf8.size());
-    for (std::int64_t i = 0; i < length;) {
-        std::int64_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && isWhiteSpaceOrLineBreak(c)) continue;
-        kept.append(
-            utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return kept;
-}
-
 std::string_view withoutTrailingWhiteSpace(std::string_view utf8) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
     std::int64_t length = static_cast<std::int64_t>(utf8.size());
