@@ -316,7 +316,8 @@ bool InstallerWindow::closeButtonEnabled() const {
 
 void InstallerWindow::present() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        WindowPlacement placement = placeWindow(screen->availableGeometry(), expectedFrame());
+        WindowPlacement placement =
+            placeWindow(screen->availableGeometry(), expectedFrame(), screen->devicePixelRatio());
         arrange(placement.size);
         move(placement.frame);
     }

@@ -22,10 +22,13 @@ struct WindowPlacement {
     QSize size;    // the window without its frame
 };
 
-// The window's size and place in the `available` area of a screen, given the frame the
-// window manager puts around it: the layout's size where it fits, otherwise as much as fits
-// but not below the smallest size; centred where it fits, otherwise at the area's top or left
-// edge, so that the title bar is never above the area.
-WindowPlacement placeWindow(const QRect& available, const QMargins& frame);
+// The window's size and place in the `available` area of a screen whose logical pixels are
+// `scale` device pixels, given the frame the window manager puts around it: the layout's size
+// where it fits, otherwise as much as fits but not below the smallest size; centred where it
+// fits, otherwise at the area's top or left edge, so that the title bar is never above the
+// area. "Fits" is counted in device pixels, as the window system sees the window: Qt rounds a
+// logical size to the nearest device pixel, so that 683 logical pixels at 1.5 ask for 1025 of
+// a screen 1024 wide, while the area it reports is the device area rounded the same way.
+WindowPlacement placeWindow(const QRect& available, const QMargins& frame, double scale);
 
 }  // namespace installer::app
