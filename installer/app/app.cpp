@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "installer/app/message_view.h"
 #include "installer/app/qt_text.h"
 #include "installer/app/run_record.h"
 #include "installer/app/texts.h"
@@ -72,6 +73,7 @@ void App::launch() {
                                                     [this] { showGuide(); },
                                                     [this] { requestQuit(); },
                                                     [this] { return shouldTerminate(); },
+                                                    [this] { showWholeStatus(); },
                                                 },
                                                 version_);
     window_->present();
@@ -131,6 +133,10 @@ void App::showGuide() {
     }
 }
 
+void App::showWholeStatus() {
+    openOver(new MessageView(window_->wholeStatus(), window_.get()));
+}
+
 bool App::shouldTerminate() const {
     return !window_ || button()->isEnabled();
 }
@@ -153,18 +159,21 @@ void App::succeeded(const InstallResult& result) {
 }
 
 void App::failed(const std::string& description) {
-    showStatus(statusOfFailure(description));
+    showStatus(description);
     button()->setEnabled(true);
     window_->setCloseButtonEnabled(true);
 }
 
 void App::openAlert(const char* title, const std::string& text) {
-    QMessageBox* alert = newAlert(window_.get(), title, qt(text));
-    // Quitting stays possible while the alert is up, and its end gives the keys back to the
+    openOver(newAlert(window_.get(), title, qt(text)));
+}
+
+void App::openOver(QDialog* dialog) {
+    // Quitting stays possible while the dialog is up, and its end gives the keys back to the
     // window, so that Return reaches the primary button.
-    alert->addAction(window_->quitAction());
-    connect(alert, &QDialog::finished, window_.get(), &QWidget::activateWindow);
-    alert->open();
+    dialog->addAction(window_->quitAction());
+    connect(dialog, &QDialog::finished, window_.get(), &QWidget::activateWindow);
+    dialog->open();
 }
 
 }  // namespace installer::app

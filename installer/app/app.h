@@ -3,6 +3,7 @@
 // for quitting.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QThreadPool>
 #include <functional>
@@ -34,6 +35,9 @@ class App : public QObject {
     // The guide button: hands the guide among the resources to the desktop, or, when that
     // fails, says so in an alert that gives the guide's path.
     void showGuide();
+    // The status line, clicked or given Space: its whole text in a view over the window, where
+    // it can be selected and copied.
+    void showWholeStatus();
     // Whether a request to quit is granted: refused while an installation runs.
     bool shouldTerminate() const;
     // Every way of quitting (menu, Ctrl+Q, close button, the button after success) comes here.
@@ -51,9 +55,11 @@ class App : public QObject {
     void showStatus(const std::string& text);
     void succeeded(const InstallResult& result);
     void failed(const std::string& description);
-    // The alert of `title` and `text` over the window, which keeps Ctrl+Q working and gives
-    // the keys back to the window when it ends.
+    // The alert of `title` and `text` over the window.
     void openAlert(const char* title, const std::string& text);
+    // Opens `dialog` over the window, keeping Ctrl+Q working and giving the keys back to the
+    // window when it ends.
+    void openOver(QDialog* dialog);
 
     const Seams seams_;
     const std::string version_;

@@ -53,6 +53,12 @@ void drawCard(QPainter& painter, QSize size, bool tinted) {
     strokeInside(painter, bounds, kRadius, InstallerStyle::rule());
 }
 
+void drawFocusRing(QPainter& painter, QSize size) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    strokeInside(painter, QRectF(QPointF(0, 0), size).adjusted(4, 4, -4, -4), 3,
+                 InstallerStyle::focusRing());
+}
+
 void drawDot(QPainter& painter, QSize size) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -91,8 +97,7 @@ void drawButton(QPainter& painter, QSize size, const QString& title, const Butto
     painter.setPen(look.title);
     painter.drawText(QPointF(x, top + metrics.ascent()), title);
 
-    if (focused)
-        strokeInside(painter, bounds.adjusted(4, 4, -4, -4), 3, InstallerStyle::focusRing());
+    if (focused) drawFocusRing(painter, size);
 }
 
 }  // namespace installer::app

@@ -19,6 +19,9 @@ void drawRule(QPainter& painter, QSize size);
 // A rounded panel (corner radius 6) with a 1-pixel border inside its edge.
 void drawCard(QPainter& painter, QSize size, bool tinted);
 
+// The keyboard focus's ring inside a view of the size: inset 4, radius 3.
+void drawFocusRing(QPainter& painter, QSize size);
+
 // A disc filling the size, in the accent colour.
 void drawDot(QPainter& painter, QSize size);
 

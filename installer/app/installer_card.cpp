@@ -11,9 +11,15 @@ InstallerCard::InstallerCard(const QRect& frame, bool tinted, QWidget* parent)
     setGeometry(frame);
 }
 
+void InstallerCard::setFocusRing(bool shown) {
+    focusRing_ = shown;
+    update();
+}
+
 void InstallerCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawCard(painter, size(), tinted_);
+    if (focusRing_) drawFocusRing(painter, size());
 }
 
 }  // namespace installer::app

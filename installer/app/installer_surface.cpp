@@ -11,4 +11,9 @@ void InstallerSurface::paintEvent(QPaintEvent*) {
     drawSurface(painter, size(), top_);
 }
 
+void InstallerRule::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawRule(painter, size());
+}
+
 }  // namespace installer::app

@@ -4,19 +4,21 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
-#include <iterator>
 
 #include "installer/app/drawing.h"
 #include "installer/app/installer_card.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/installer_surface.h"
+#include "installer/app/labels.h"
 #include "installer/app/qt_text.h"
 #include "installer/app/text_fitting.h"
 #include "installer/app/texts.h"
@@ -25,7 +27,6 @@
 namespace installer::app {
 namespace {
 
-constexpr int kMargin = 28;
 // The foot (the status card, the buttons and the support line) is the layout's last 200 rows.
 constexpr int kFootTop = 420;
 constexpr int kFootHeight = 200;
@@ -50,21 +51,103 @@ class StatusDot : public QWidget {
     }
 };
 
-// A separator rule.
-class Rule : public QWidget {
+// The status card: opens the whole status when clicked, or on Space once Tab has given it the
+// focus, as the buttons take it; it shows the focus ring meanwhile. (The status line inside
+// takes no focus: a label that does clips its text to its frame.)
+class StatusCard : public InstallerCard {
   public:
-    Rule(const QRect& frame, QWidget* parent) : QWidget(parent) { setGeometry(frame); }
+    StatusCard(QWidget* parent, std::function<void()> open)
+        : InstallerCard(QRect(), true, parent), open_(std::move(open)) {
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(qt(texts::kStatusHint));
+        setAccessibleDescription(qt(texts::kStatusHint));
+    }
+
+  protected:
+    // The press is taken, so that the release comes here too.
+    void mousePressEvent(QMouseEvent* event) override {
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            open_();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            open_();
+        } else {
+            InstallerCard::keyPressEvent(event);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        setFocusRing(true);
+        InstallerCard::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        setFocusRing(false);
+        InstallerCard::focusOutEvent(event);
+    }
+
+  private:
+    std::function<void()> open_;
+};
+
+// The focus ring of the scrolling content, over what scrolls inside it.
+class ContentRing : public QWidget {
+  public:
+    explicit ContentRing(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        drawRule(painter, size());
+        drawFocusRing(painter, size());
     }
 };
 
+// The content above the foot, scrolled when the window is lower than the content or narrow
+// enough to stack the content's cards: never sideways, as the content takes the width. With
+// the focus, which the window gives it while there is something to scroll, it scrolls with the
+// arrow and page keys, and its visible part shows the focus ring.
+class ScrollingContent : public QScrollArea {
+  public:
+    ScrollingContent(QWidget* band, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(band);
+        ring_ = new ContentRing(viewport());
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        ring_->show();
+        QScrollArea::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        ring_->hide();
+        QScrollArea::focusOutEvent(event);
+    }
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize) ring_->setGeometry(viewport()->rect());
+        return QScrollArea::viewportEvent(event);
+    }
+
+  private:
+    ContentRing* ring_;
+};
+
+// The support heading, left in the foot; the contact line keeps to its right.
+constexpr QRect kSupportHeading(kMargin, 158, 155, 17);
+
 // The frames of the foot's elements, in the foot (the layout's rows less 420), for a window
 // `width` wide: the status card, the rule and the contact line span the width within the
-// margins, and the two buttons share it as 352 and 280 pixels do at the layout's width of 700.
+// margins, the contact line right of the support heading, and the two buttons share the width
+// as 352 and 280 pixels do at the layout's width of 700.
 struct FootFrames {
     QRect statusCard;
     QRect status;  // in the status card
@@ -85,33 +168,11 @@ FootFrames footFrames(int width) {
     frames.primary = QRect(kMargin, 76, primary, 44);
     frames.guide = QRect(kMargin + primary + kGap, 76, buttons - primary, 44);
     frames.rule = QRect(kMargin, 138, inner, 1);
-    frames.contact = QRect(width - kMargin - 448, 154, 448, 23);
+    int contactLeft = std::max(width - kMargin - 448, kSupportHeading.right() + 1 + kGap);
+    frames.contact = QRect(contactLeft, 154, width - kMargin - contactLeft, 23);
     return frames;
 }
 
-// How a label looks: its font, whose pixel size is the label's one size, and its colour.
-struct Look {
-    QFont font;
-    QColor colour;
-};
-
-// A label from the factory in `look`, with its alignment and frame inside `parent`.
-QLabel* place(const QString& content, const Look& look, QWidget* parent, const QRect& frame,
-              Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* label = text(content, look.font.pixelSize(), look.colour);
-    label->setParent(parent);
-    label->setFont(look.font);
-    label->setAlignment(alignment | Qt::AlignTop);
-    label->setGeometry(frame);
-    return label;
-}
-
-QColor white() {
-    return InstallerStyle::white();
-}
-QColor accent() {
-    return InstallerStyle::accent();
-}
 QColor muted() {
     return InstallerStyle::muted();
 }
@@ -121,20 +182,6 @@ QFont system(int size, QFont::Weight weight) {
 }
 
 }  // namespace
-
-QLabel* text(const QString& text, int pixelSize, const QColor& colour) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    // The platform's text fields draw their text 2 points inside their frame's sides.
-    label->setContentsMargins(2, 0, 2, 0);
-    label->setFont(InstallerStyle::font(pixelSize, QFont::Normal));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 InstallerWindow::InstallerWindow(WindowActions actions, const std::string& version)
     : QWidget(nullptr, kWindowFlags), actions_(std::move(actions)) {
@@ -148,20 +195,11 @@ InstallerWindow::InstallerWindow(WindowActions actions, const std::string& versi
     arrange(kLayoutSize);
 }
 
-// Everything above the status card, on a band of the background that scrolls when the window
-// is lower or narrower than its layout. The band is never narrower than its cards' right edge,
-// so that a vertical scroll bar takes the right margin rather than bringing a horizontal one.
+// Everything above the status card, which scrolls when the window is lower or narrower than
+// its layout.
 void InstallerWindow::addContent(const std::string& version) {
-    auto* band = new InstallerSurface(0, nullptr);
-    band->setMinimumSize(kLayoutSize.width() - kMargin, kFootTop);
-    addHeader(band, version);
-    addRequirements(band);
-    addSteps(band);
-    content_ = new QScrollArea(this);
-    content_->setFrameShape(QFrame::NoFrame);
-    content_->setFocusPolicy(Qt::NoFocus);
-    content_->setWidgetResizable(true);
-    content_->setWidget(band);
+    band_ = new ContentBand(version);
+    content_ = new ScrollingContent(band_, this);
 }
 
 // The status card, the buttons and the support line, on a band of the background that stays
@@ -179,6 +217,10 @@ void InstallerWindow::arrange(QSize size) {
     setFixedSize(size);
     int contentHeight = size.height() - kFootHeight;
     content_->setGeometry(0, 0, size.width(), contentHeight);
+    int bandHeight = band_->arrange(size.width());
+    band_->setMinimumHeight(bandHeight);
+    // The content takes the focus only while there is something to scroll.
+    content_->setFocusPolicy(bandHeight > contentHeight ? Qt::TabFocus : Qt::NoFocus);
     foot_->setGeometry(0, contentHeight, size.width(), kFootHeight);
     FootFrames frames = footFrames(size.width());
     statusCard_->setGeometry(frames.statusCard);
@@ -206,58 +248,12 @@ void InstallerWindow::addMenu() {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void InstallerWindow::addHeader(QWidget* surface, const std::string& version) {
-    auto* tile = new InstallerCard(QRect(28, 48, 48, 48), true, surface);
-    place(qt(texts::kMonogram), {system(20, QFont::Bold), accent()}, tile, QRect(0, 11, 48, 28),
-          Qt::AlignHCenter);
-    place(qt(texts::kEyebrow), {system(10, QFont::Medium), muted()}, surface,
-          QRect(92, 40, 380, 16));
-    place(qt(texts::kTitleFirst), {system(30, QFont::Bold), white()}, surface,
-          QRect(90, 60, 150, 39));
-    place(qt(texts::kTitleSecond), {system(30, QFont::Bold), accent()}, surface,
-          QRect(229, 60, 120, 39));
-    auto* chip = new InstallerCard(QRect(510, 57, 162, 29), false, surface);
-    place(QString::fromStdString(version) + qt(texts::kVersionSuffix),
-          {InstallerStyle::monospacedFont(10, QFont::Medium), accent()}, chip, QRect(0, 7, 162, 16),
-          Qt::AlignHCenter);
-    new Rule(QRect(kMargin, 112, kLayoutSize.width() - 2 * kMargin, 1), surface);
-}
-
-void InstallerWindow::addRequirements(QWidget* surface) {
-    auto* card = new InstallerCard(QRect(28, 132, 644, 66), false, surface);
-    place(qt(texts::kRequirementsHeading), {system(9, QFont::DemiBold), muted()}, card,
-          QRect(16, 12, 245, 14));
-    place(qt(texts::kRequirements), {system(13, QFont::Medium), white()}, card,
-          QRect(16, 32, 360, 20));
-    place(qt(texts::kScopeHeading), {system(9, QFont::DemiBold), muted()}, card,
-          QRect(391, 12, 237, 14));
-    place(qt(texts::kScope), {system(12, QFont::Normal), muted()}, card, QRect(391, 32, 237, 20));
-}
-
-// The steps heading, then one card per step, two to a line.
-void InstallerWindow::addSteps(QWidget* surface) {
-    int count = static_cast<int>(std::size(texts::kSteps));
-    QString heading = qt(texts::kStepsHeadingStart) + ' ' + QString::number(count) + ' ' +
-                      qt(texts::kStepsHeadingEnd);
-    place(heading, {system(17, QFont::DemiBold), white()}, surface, QRect(28, 216, 420, 25));
-    for (int i = 0; i < count; ++i) {
-        const texts::Step& step = texts::kSteps[i];
-        QRect frame(i % 2 == 0 ? 28 : 360, 252 + 82 * (i / 2), 312, 72);
-        auto* card = new InstallerCard(frame, false, surface);
-        place(qt(step.number), {system(12, QFont::DemiBold), accent()}, card,
-              QRect(14, 14, 27, 20));
-        place(qt(step.title), {system(13, QFont::DemiBold), white()}, card, QRect(52, 11, 246, 22));
-        place(qt(step.description), {system(11, QFont::Normal), muted()}, card,
-              QRect(52, 34, 246, 33));
-    }
-}
-
 // The status card gets its frame from `arrange`, and the status line its text.
 void InstallerWindow::addStatus(QWidget* foot) {
-    statusCard_ = new InstallerCard(QRect(), true, foot);
+    statusCard_ = new StatusCard(foot, [this] { actions_.showWholeStatus(); });
     auto* dot = new StatusDot(statusCard_);
     dot->setGeometry(16, 20, 7, 7);
-    status_ = text(QString(), 12, accent());
+    status_ = text(QString(), 12, InstallerStyle::accent());
     status_->setParent(statusCard_);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusText_ = qt(texts::kReady);
@@ -268,8 +264,11 @@ void InstallerWindow::showStatus(const QString& text) {
     fitStatus();
 }
 
+// The whole text is the accessible name of the status line and of its card, which a screen
+// reader names when the card takes the focus.
 void InstallerWindow::fitStatus() {
     status_->setAccessibleName(statusText_);
+    statusCard_->setAccessibleName(statusText_);
     QRect frame = status_->contentsRect();
     qreal lines = frame.height() / QFontMetricsF(status_->font()).lineSpacing();
     status_->setText(fitToLines(statusText_, status_->font(), frame.width(),
@@ -292,9 +291,9 @@ void InstallerWindow::addButtons(QWidget* foot) {
 
 // The rule above the support line and the contact line get their frames from `arrange`.
 void InstallerWindow::addSupport(QWidget* foot) {
-    footRule_ = new Rule(QRect(), foot);
+    footRule_ = new InstallerRule(foot);
     place(qt(texts::kSupportHeading), {system(10, QFont::DemiBold), muted()}, foot,
-          QRect(kMargin, 158, 155, 17));
+          kSupportHeading);
     contact_ = place(qt(texts::kSupportContact), {system(12, QFont::Medium), muted()}, foot,
                      QRect(), Qt::AlignRight);
 }

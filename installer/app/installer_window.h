@@ -1,8 +1,9 @@
 // The installer's one window, laid out with fixed frames for 700 x 620: header, requirements,
 // the steps, the status card, the two buttons and the support footer. On a screen too small
 // for that, the window takes what the screen holds: the status card, the buttons and the
-// footer stay at its foot and what is above them scrolls. It only shows state; its buttons,
-// its close button and its keys go to the controller.
+// footer stay at its foot and what is above them scrolls, and a narrower window narrows its
+// layout (see content_band.h). It only shows state; its buttons, its status line, its close
+// button and its keys go to the controller.
 #pragma once
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "installer/app/content_band.h"
 #include "installer/app/installer_button.h"
 
 namespace installer::app {
@@ -22,6 +24,8 @@ struct WindowActions {
     std::function<void()> showGuide;  // the guide button
     std::function<void()> quit;       // the menu's "Thoát bộ cài" and Ctrl+Q
     std::function<bool()> mayClose;   // whether the window's close button may close it
+    // The status line, clicked or given Space: its whole text.
+    std::function<void()> showWholeStatus;
 };
 
 class InstallerWindow : public QWidget {
@@ -34,8 +38,10 @@ class InstallerWindow : public QWidget {
     QLabel* status() const { return status_; }
     // Puts `text` on the status line: whole when it fits in the line's two lines, otherwise
     // as the whole lines that fit, the second ending with "…". The whole text is the line's
-    // accessible name, so that a screen reader reads all of it.
+    // accessible name, so that a screen reader reads all of it, and what a click on the line
+    // or Space on it shows.
     void showStatus(const QString& text);
+    const QString& wholeStatus() const { return statusText_; }
     InstallerButton* button() const { return button_; }
     InstallerButton* guideButton() const { return guide_; }
     // The menu's "Thoát bộ cài"; windows shown over this one take it too.
@@ -55,9 +61,6 @@ class InstallerWindow : public QWidget {
   private:
     void addMenu();
     void addContent(const std::string& version);
-    void addHeader(QWidget* surface, const std::string& version);
-    void addRequirements(QWidget* surface);
-    void addSteps(QWidget* surface);
     void addFoot();
     void addStatus(QWidget* foot);
     void addButtons(QWidget* foot);
@@ -67,6 +70,7 @@ class InstallerWindow : public QWidget {
     void fitStatus();
 
     WindowActions actions_;
+    ContentBand* band_ = nullptr;
     QScrollArea* content_ = nullptr;
     QWidget* foot_ = nullptr;
     QWidget* statusCard_ = nullptr;
@@ -78,8 +82,5 @@ class InstallerWindow : public QWidget {
     QLabel* contact_ = nullptr;
     QAction* quit_ = nullptr;
 };
-
-// A new wrapping label of `text` in the regular system font of `pixelSize`, in `colour`.
-QLabel* text(const QString& text, int pixelSize, const QColor& colour);
 
 }  // namespace installer::app

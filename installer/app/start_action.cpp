@@ -14,12 +14,9 @@
 #include "platform/app_bundle.h"
 #include "platform/files.h"
 #include "platform/home_folder.h"
-#include "platform/unicode.h"
 
 namespace installer::app {
 namespace {
-
-constexpr std::size_t kStatusCharacters = 240;
 
 bool isFolder(const std::string& path) {
     std::optional<struct stat> attributes = platform::attributesIfPresent(path);
@@ -96,13 +93,6 @@ std::string alertText(const InstallResult& result) {
     if (result.earlier == EarlierCheck::unverified) text += texts::kAlertReplacedUnverified;
     if (result.warning) text += "\n" + *result.warning;
     return text;
-}
-
-std::string statusOfFailure(std::string_view description) {
-    std::optional<std::string> cut = platform::firstCharacters(description, kStatusCharacters);
-    if (cut) return *cut;
-    std::string valid = asUtf8(description);
-    return platform::firstCharacters(valid, kStatusCharacters).value_or(valid);
 }
 
 std::string currentFailure() {

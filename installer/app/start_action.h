@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "installer/app/texts.h"
@@ -78,10 +77,6 @@ std::optional<std::string> openGuide(const Seams& seams);
 // installation did not verify (damaged, or replaced unverified on request), and the engine's
 // warning last, when housekeeping failed after the new release was proven in place.
 std::string alertText(const InstallResult& result);
-
-// A failure's description as the status line shows it: its first 240 user-perceived
-// characters (bytes that are not UTF-8 are shown as replacement characters).
-std::string statusOfFailure(std::string_view description);
 
 // The description of the exception being handled, for the window and the unattended mode
 // alike: its what() with bytes that are not UTF-8 as replacement characters, or

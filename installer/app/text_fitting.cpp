@@ -65,4 +65,8 @@ QString fitToLines(const QString& text, const QFont& font, int width, int lines)
     return shown.join(u'\n');
 }
 
+int brokenLines(const QString& text, const QFont& font, int width) {
+    return Wrapped(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere).count();
+}
+
 }  // namespace installer::app

@@ -13,4 +13,8 @@ namespace installer::app {
 // breaks, the last line ending with "…" when the rest does not fit on it.
 QString fitToLines(const QString& text, const QFont& font, int width, int lines);
 
+// The lines `text` takes in `font` at `width`, broken between words and, in a word longer than
+// a line, where the line ends.
+int brokenLines(const QString& text, const QFont& font, int width);
+
 }  // namespace installer::app

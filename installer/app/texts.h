@@ -185,5 +185,16 @@ inline constexpr const char* kGuideAlertTitle = "Không mở được hướng d
 inline constexpr const char* kGuideOpenInBrowser = "Hãy mở tệp này bằng trình duyệt web:\n";
 inline constexpr const char* kGuideMissing =
     "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n";
+// The status line's tooltip and accessible description: how to see all of what it says.
+inline constexpr const char* kStatusHint = "Bấm vào dòng này để xem toàn bộ thông báo và chép lại.";
+// The view of the status line's whole text: its title, the advice above the text, and its
+// buttons; the copy button's title once the text is on the clipboard.
+inline constexpr const char* kMessageTitle = "Toàn bộ thông báo";
+inline constexpr const char* kMessageAdvice =
+    "Khi gọi hoặc viết thư cho Velmora, hãy đọc nguyên văn thông báo dưới đây, hoặc chép nó "
+    "bằng nút bên dưới rồi dán vào thư.";
+inline constexpr const char* kCopyMessage = "Chép thông báo";
+inline constexpr const char* kMessageCopied = "Đã chép thông báo";
+inline constexpr const char* kCloseMessage = "Đóng";
 
 }  // namespace installer::app::texts

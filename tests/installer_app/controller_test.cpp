@@ -1,14 +1,17 @@
 // The installer's controller through its window: the states of one installation, what each
 // lets the user do, the order in which texts reach the status line, the success alert and
 // the guide.
+#include <QClipboard>
 #include <QMessageBox>
 #include <QtTest/QtTest>
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
+#include "installer/app/message_view.h"
 #include "label_lines.h"
 
 using installer::app::App;
+using installer::app::MessageView;
 using testsupport::AppHarness;
 
 namespace {
@@ -38,12 +41,6 @@ const QString kNotUtf8Shown = QStringLiteral("Không đọc được tệp \uFFF
 std::string longFailure() {
     std::string text;
     for (int i = 0; i < 300; ++i) text += "a\xCC\x81";
-    return text;
-}
-
-QString firstLetters(int count) {
-    QString text;
-    for (int i = 0; i < count; ++i) text += QStringLiteral("a\u0301");
     return text;
 }
 
@@ -118,6 +115,8 @@ class ControllerTest : public QObject {
     void successAlert();
     void progressReachesTheStatusLineInOrder();
     void aRefusedStartCanBeRepeated();
+    void wholeStatus_data();
+    void wholeStatus();
     void guide_data();
     void guide();
     void returnNeverReachesTheGuide();
@@ -163,9 +162,9 @@ void ControllerTest::states_data() {
     QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
                                << QStringLiteral("Cài đặt thành công.") << false << 1 << QString()
                                << QStringLiteral("installed");
-    QTest::newRow("failed, the description cut to 240 characters")
-        << Situation::kFailed << true << kInstall << true << firstLetters(240) << true << 1
-        << firstLetters(300) << QStringLiteral("refused");
+    QTest::newRow("failed, the description longer than the line")
+        << Situation::kFailed << true << kInstall << true << QString::fromStdString(longFailure())
+        << true << 1 << QString::fromStdString(longFailure()) << QStringLiteral("refused");
     QTest::newRow("failed, the description not UTF-8")
         << Situation::kFailedNotUtf8 << true << kInstall << true << kNotUtf8Shown << false << 1
         << kNotUtf8Shown << QStringLiteral("refused");
@@ -347,6 +346,67 @@ void ControllerTest::aRefusedStartCanBeRepeated() {
     QTest::mouseClick(app.button(), Qt::LeftButton);
     QTRY_VERIFY(app.finished());
     QCOMPARE(harness.engine.calls(), 1);
+}
+
+void ControllerTest::wholeStatus_data() {
+    QTest::addColumn<bool>("byKeyboard");  // otherwise by the mouse
+    QTest::addColumn<bool>("failure");     // a failure longer than the line, else the ready text
+    QTest::newRow("the ready text, by the mouse") << false << false;
+    QTest::newRow("a long failure, by the mouse") << false << true;
+    QTest::newRow("a long failure, by the keyboard") << true << true;
+}
+
+// The status line's whole text, by the mouse (a click on the line) or by the keyboard (Tab to
+// the status card, then Space): a window-modal view over the window shows all of it; it is
+// copied by the view's button, and selected and copied with the keyboard too; the button says
+// it has copied; Return closes the view and gives the keys back to the window, and nothing
+// was started.
+void ControllerTest::wholeStatus() {
+    QFETCH(bool, byKeyboard);
+    QFETCH(bool, failure);
+    AppHarness harness;
+    App& app = harness.launch();
+    QString whole = kReady;
+    if (failure) {
+        harness.engine.failure = longFailure();
+        whole = QString::fromStdString(longFailure());
+        pressStart(app);
+        QTRY_COMPARE(app.status()->accessibleName(), whole);
+    }
+    if (byKeyboard) {
+        QTest::keyClick(app.window(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), app.status()->parentWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    } else {
+        QTest::mouseClick(app.status(), Qt::LeftButton);
+    }
+    auto* view = app.window()->findChild<MessageView*>();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCOMPARE(view->windowModality(), Qt::WindowModal);
+    QCOMPARE(view->message()->toPlainText(), whole);
+
+    QApplication::clipboard()->clear();
+    if (byKeyboard) {
+        QCOMPARE(QApplication::focusWidget(), view->message());
+        QTest::keyClick(view->message(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view->message(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), whole);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view->message(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view->copyButton());
+        QTest::keyClick(view->copyButton(), Qt::Key_Space);
+    } else {
+        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    }
+    QCOMPARE(QApplication::clipboard()->text(), whole);
+    QCOMPARE(view->copyButton()->text(), QStringLiteral("Đã chép thông báo"));
+    QVERIFY(view->isVisible());
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!app.window()->findChild<MessageView*>());
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QCOMPARE(harness.engine.calls(), failure ? 1 : 0);
 }
 
 void ControllerTest::guide_data() {

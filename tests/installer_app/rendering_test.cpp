@@ -128,6 +128,7 @@ class RenderingTest : public QObject {
   private slots:
     void surfaceAndCards();
     void buttonLooks();
+    void statusCardShowsTheFocusRing();
     void hoverUnderThePointerAtActivation_data();
     void hoverUnderThePointerAtActivation();
     void fontsComeFromTheBundle();
@@ -210,6 +211,29 @@ void RenderingTest::buttonLooks() {
                             {"inside the ring", {33, 518}, accent},
                             {"between border and ring", {31, 518}, accent},
                             {"border", border, line}});
+}
+
+// Tab gives the status card the focus (the content above does not scroll, so it takes none):
+// the focus ring is drawn 4 pixels inside the card, and goes with the focus to the primary
+// button at the next Tab.
+void RenderingTest::statusCardShowsTheFocusRing() {
+    AppHarness harness;
+    App& app = harness.launch();
+    const QColor& tinted = InstallerStyle::tintedCard();
+    QPoint ring(32, 456), inside(33, 456);
+    checkPixels(grab(app), {{"no ring", ring, tinted}});
+
+    QTest::keyClick(app.window(), Qt::Key_Tab);
+    QVERIFY(app.status()->parentWidget()->hasFocus());
+    checkPixels(grab(app), {{"focus ring", ring, over(InstallerStyle::focusRing(), tinted)},
+                            {"inside the ring", inside, tinted}});
+
+    QTest::keyClick(app.window(), Qt::Key_Tab);
+    QVERIFY(app.button()->hasFocus());
+    checkPixels(grab(app), {{"no ring", ring, tinted},
+                            {"the button's ring",
+                             {32, 518},
+                             over(InstallerStyle::focusRing(), InstallerStyle::accent())}});
 }
 
 void RenderingTest::hoverUnderThePointerAtActivation_data() {
@@ -306,7 +330,14 @@ void RenderingTest::fontsCoverEveryText() {
                              installer::app::texts::kGuide}) {
         texts.append({title, QString::fromUtf8(text)});
     }
-    QCOMPARE(texts.size(), 30);
+    // The status line's tooltip and the view of its whole text, in the application's font.
+    for (const char* text :
+         {installer::app::texts::kStatusHint, installer::app::texts::kMessageTitle,
+          installer::app::texts::kMessageAdvice, installer::app::texts::kCopyMessage,
+          installer::app::texts::kMessageCopied, installer::app::texts::kCloseMessage}) {
+        texts.append({QApplication::font(), QString::fromUtf8(text)});
+    }
+    QCOMPARE(texts.size(), 36);
 
     for (const auto& [font, text] : texts) {
         QFontInfo used(font);
@@ -345,7 +376,7 @@ void RenderingTest::statusLineShowsWholeLines_data() {
                "Thư mục cài đặt và thư mục sao lưu nằm trên hai ổ đĩa khác nhau nên không thể "
                "cài an toàn. Chưa thay dữ liệu. Liên hệ Velmora để được hỗ trợ.")
         << Shown::kUnchanged << 2;
-    QTest::newRow("long paths, cut at 240 characters")
+    QTest::newRow("long paths")
         << QStringLiteral(
                "Không thể chuyển %1 vào %2.backup-2026-03-14 vì ổ đĩa đã đầy. Hãy giải "
                "phóng dung lượng rồi thử lại.")
@@ -357,7 +388,7 @@ void RenderingTest::statusLineShowsWholeLines_data() {
 
 // A failure text on the status line: whole lines only, none wider than the frame (the label
 // would cut it at the edge) and nothing drawn below the second; "…" exactly when text was
-// left out. The whole text (after the cut to 240 characters) is the line's accessible name.
+// left out. The whole text is the accessible name of the line and of its card.
 void RenderingTest::statusLineShowsWholeLines() {
     QFETCH(QString, failure);
     QFETCH(Shown, shown);
@@ -370,7 +401,8 @@ void RenderingTest::statusLineShowsWholeLines() {
 
     QLabel* status = app.status();
     QString whole = status->accessibleName();
-    QVERIFY(failure.startsWith(whole));
+    QCOMPARE(whole, failure);
+    QCOMPARE(status->parentWidget()->accessibleName(), failure);
     QString text = status->text();
     switch (shown) {
         case Shown::kUnchanged:

@@ -7,6 +7,7 @@
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
+#include "installer/app/message_view.h"
 
 namespace testsupport {
 namespace {
@@ -40,6 +41,20 @@ QImage installing() {
     return grab(app);
 }
 
+// The window with `dialog` drawn over it where it stands, and the edge a window manager draws
+// around a dialog.
+QImage withDialog(App& app, QWidget* dialog) {
+    QPixmap picture = app.window()->grab();
+    QPainter painter(&picture);
+    QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - app.window()->mapToGlobal(QPoint(0, 0));
+    QPixmap box = dialog->grab();
+    painter.drawPixmap(at, box);
+    painter.setPen(installer::app::InstallerStyle::line());
+    painter.drawRect(QRect(at, box.size() / box.devicePixelRatio()).adjusted(0, 0, -1, -1));
+    painter.end();
+    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 QImage installed() {
     AppHarness harness;
     harness.engine.result.backup = "/backup";
@@ -53,15 +68,7 @@ QImage installed() {
             return alert && alert->isVisible();
         },
         "the success alert");
-    QPixmap picture = app.window()->grab();
-    QPainter painter(&picture);
-    QPoint at = alert->mapToGlobal(QPoint(0, 0)) - app.window()->mapToGlobal(QPoint(0, 0));
-    QPixmap box = alert->grab();
-    painter.drawPixmap(at, box);
-    painter.setPen(installer::app::InstallerStyle::line());  // the edge a window manager draws
-    painter.drawRect(QRect(at, box.size()).adjusted(0, 0, -1, -1));
-    painter.end();
-    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+    return withDialog(app, alert);
 }
 
 QImage failed() {
@@ -76,13 +83,37 @@ QImage failed() {
     return grab(app);
 }
 
+// A failure longer than the status line, and the view of its whole text, opened by a click on
+// the line.
+QImage wholeMessage() {
+    const QString message = QStringLiteral(
+        "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora. Chi tiết: không mở được "
+        "/Users/nguyen.van.an/Downloads/Velmora Installer.app/Contents/Helpers/ditto: Không có "
+        "tệp hoặc thư mục như vậy");
+    AppHarness harness;
+    harness.engine.failure = message.toStdString();
+    App& app = harness.launch();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    await([&] { return app.status()->accessibleName() == message; }, "the failure");
+    QTest::mouseClick(app.status(), Qt::LeftButton);
+    installer::app::MessageView* view = nullptr;
+    await(
+        [&] {
+            view = app.window()->findChild<installer::app::MessageView*>();
+            return view && view->isVisible();
+        },
+        "the whole message");
+    return withDialog(app, view);
+}
+
 }  // namespace
 
 std::vector<WindowPicture> windowPictures() {
     return {{QStringLiteral("installer-ready.png"), ready()},
             {QStringLiteral("installer-installing.png"), installing()},
             {QStringLiteral("installer-installed.png"), installed()},
-            {QStringLiteral("installer-failed.png"), failed()}};
+            {QStringLiteral("installer-failed.png"), failed()},
+            {QStringLiteral("installer-message.png"), wholeMessage()}};
 }
 
 }  // namespace testsupport
