@@ -2,7 +2,6 @@
 // fonts, which must cover every Vietnamese text, and the window in its four states against
 // the pictures of docs/screenshots. The test runs with a fontconfig configuration that lists no
 // folder, so that the only fonts are those loaded from the bundle.
-#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRegularExpression>
@@ -22,17 +21,11 @@ using testsupport::AppHarness;
 
 namespace {
 
-constexpr int kTolerance = 3;
+using testsupport::near;
+using testsupport::over;
 
 // The families loaded from the bundle's Fonts folder at the start.
 QStringList bundledFamilies;
-
-QColor over(const QColor& top, const QColor& bottom) {
-    float a = top.alphaF();
-    auto mix = [a](float t, float b) { return t * a + b * (1 - a); };
-    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
-                            mix(top.blueF(), bottom.blueF()));
-}
 
 QColor withAlpha(QColor colour, float alpha) {
     colour.setAlphaF(alpha);
@@ -55,12 +48,6 @@ QColor surfaceAt(int y) {
 
 QString describe(const QColor& colour) {
     return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
-}
-
-bool near(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) <= kTolerance &&
-           std::abs(a.green() - b.green()) <= kTolerance &&
-           std::abs(a.blue() - b.blue()) <= kTolerance;
 }
 
 struct Probe {
@@ -428,36 +415,17 @@ void RenderingTest::statusLineShowsWholeLines() {
              QStringList());
 }
 
-// The window in its four states against the pictures of docs/screenshots, pixel by pixel
-// within the tolerance: the whole layout, which no probe covers. A picture that differs is
+// The window in its four states and the whole-message view against the pictures of
+// docs/screenshots, pixel by pixel within the tolerance: the whole layout, which no probe
+// covers. A picture that differs is
 // written to the build's screenshots folder to look at; scripts/screenshots remakes the
 // pictures after an intended change.
 void RenderingTest::picturesMatchTheScreenshots() {
     QStringList differing;
     for (const testsupport::WindowPicture& picture : testsupport::windowPictures()) {
-        QImage expected(QStringLiteral(VELMORA_SCREENSHOTS) + "/" + picture.name);
-        QVERIFY2(!expected.isNull(), qPrintable(picture.name));
-        QStringList wrong;
-        if (expected.size() != picture.image.size()) {
-            wrong << QStringLiteral("size");
-        } else {
-            expected = expected.convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < expected.height(); ++y) {
-                for (int x = 0; x < expected.width(); ++x) {
-                    if (!near(picture.image.pixelColor(x, y), expected.pixelColor(x, y))) {
-                        wrong << QStringLiteral("(%1, %2)").arg(x).arg(y);
-                    }
-                }
-            }
-        }
-        if (wrong.isEmpty()) continue;
-        QString actual = QStringLiteral(VELMORA_PICTURES) + "/" + picture.name;
-        QDir().mkpath(QStringLiteral(VELMORA_PICTURES));
-        picture.image.save(actual);
-        differing << QStringLiteral("%1: %2 pixels differ, first at %3; drawn now: %4")
-                         .arg(picture.name)
-                         .arg(wrong.size())
-                         .arg(wrong.front(), actual);
+        std::optional<QString> found = testsupport::differences(
+            picture, QStringLiteral(VELMORA_SCREENSHOTS), QStringLiteral(VELMORA_PICTURES));
+        if (found) differing << *found;
     }
     if (!differing.isEmpty()) QFAIL(qPrintable(differing.join('\n')));
 }

@@ -1,5 +1,6 @@
 #include "window_pictures.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPainter>
 #include <QtTest/QtTest>
@@ -114,6 +115,51 @@ std::vector<WindowPicture> windowPictures() {
             {QStringLiteral("installer-installed.png"), installed()},
             {QStringLiteral("installer-failed.png"), failed()},
             {QStringLiteral("installer-message.png"), wholeMessage()}};
+}
+
+WindowPicture screenPicture(const QString& screen) {
+    return {QStringLiteral("installer-ready-%1.png").arg(screen), ready()};
+}
+
+bool near(const QColor& a, const QColor& b) {
+    constexpr int kTolerance = 3;
+    return std::abs(a.red() - b.red()) <= kTolerance &&
+           std::abs(a.green() - b.green()) <= kTolerance &&
+           std::abs(a.blue() - b.blue()) <= kTolerance;
+}
+
+QColor over(const QColor& top, const QColor& bottom) {
+    float a = top.alphaF();
+    auto mix = [a](float t, float b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+std::optional<QString> differences(const WindowPicture& picture, const QString& folder,
+                                   const QString& drawnFolder) {
+    QImage expected(folder + "/" + picture.name);
+    if (expected.isNull()) return picture.name + QStringLiteral(": no such picture");
+    QStringList wrong;
+    if (expected.size() != picture.image.size()) {
+        wrong << QStringLiteral("size");
+    } else {
+        expected = expected.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (!near(picture.image.pixelColor(x, y), expected.pixelColor(x, y))) {
+                    wrong << QStringLiteral("(%1, %2)").arg(x).arg(y);
+                }
+            }
+        }
+    }
+    if (wrong.isEmpty()) return std::nullopt;
+    QDir().mkpath(drawnFolder);
+    QString drawn = drawnFolder + "/" + picture.name;
+    picture.image.save(drawn);
+    return QStringLiteral("%1: %2 pixels differ, first at %3; drawn now: %4")
+        .arg(picture.name)
+        .arg(wrong.size())
+        .arg(wrong.front(), drawn);
 }
 
 }  // namespace testsupport
