@@ -77,6 +77,10 @@ inline constexpr const char* kUsage =
     "      (print the version of Velmora Panel this installer installs)\n";
 // --version prints this, a space and the version of the release the bundle installs.
 inline constexpr const char* kProgramName = "velmora-installer";
+// Before the usage on standard error, around the first argument the program does not take
+// where it stands.
+inline constexpr const char* kUnknownArgumentStart = "Đối số không hợp lệ (unknown argument): “";
+inline constexpr const char* kUnknownArgumentEnd = "”\n";
 
 // The status report (--status), one line per fact, for support staff: each line starts with
 // its label.
@@ -144,6 +148,11 @@ inline constexpr const char* kResourcesMissing =
 // A failure that carries no description of its own.
 inline constexpr const char* kUnknownFailure =
     "Cài đặt gặp lỗi không xác định. Hãy thử lại hoặc liên hệ Velmora.";
+// A failure of the system (a file, a folder, a program the installer runs) that no sentence of
+// the engine's explains; the engine's detail separator and the system's description follow.
+inline constexpr const char* kSystemFailure =
+    "Hãy chạy lại bộ cài; nếu vẫn lỗi, hãy gọi Velmora và đọc phần chi tiết. Bộ cài gặp lỗi của "
+    "hệ thống.";
 
 // Success alert.
 inline constexpr const char* kAlertTitle = "Đã cài Velmora Panel";

@@ -3,7 +3,8 @@
 #include <system_error>
 
 #include "installer/engine/install_failure.h"
-#include "installer/engine/messages.h"
+#include "installer/engine/manual_restore.h"
+#include "installer/engine/support_folder.h"
 #include "platform/json.h"
 
 namespace installer {
@@ -97,8 +98,7 @@ JournalRecord InstallJournal::read() const {
     } catch (const std::system_error&) {
         // A journal that cannot be opened (a link in its place, a folder) is not ours.
     }
-    if (!record)
-        reject(messages::kJournalUnreadableStart + path_ + messages::kJournalUnreadableEnd);
+    if (!record) reject(unreadableJournalMessage(path_, backupsFolderOf(support_)));
     return *record;
 }
 
