@@ -81,8 +81,9 @@ std::string backupLine(const BackupFolder& backup) {
 
 // What the next run does with an interrupted install's journal, exactly as its recovery will.
 std::string nextRun(const PendingRecovery& recovery) {
-    if (!recovery.plan)
+    if (!recovery.plan) {
         return words::kNextRunRefuses + oneLine(recovery.refusal) + words::kQuoteEnd;
+    }
     const RecoveryPlan& plan = *recovery.plan;
     if (plan.verifiesInPlace) return words::kNextRunEndsJournal;
     if (plan.putBack.empty()) return words::kNextRunFindsNothing + plan.backup + ".";

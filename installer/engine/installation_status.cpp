@@ -76,9 +76,8 @@ std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
     UncheckedIdentity named = readUncheckedIdentity(check.manifest);
     check.version = named.version;
     check.channel = named.channel;
-    if (installRunning) {
-        return check;
-    } else if (!panel) {
+    if (installRunning) return check;
+    if (!panel) {
         check.reason = messages::kPanelMissing;
     } else if (!manifest) {
         check.reason = messages::kManifestMissing;
