@@ -94,9 +94,10 @@ TEST(Unattended, InstallsWhereverItLiesAndWhereverItsOutputGoes) {
 TEST(Unattended, AnUnusualUmaskShutsNoLaterRunOut) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     SandboxHome home;
+    const testsupport::ReachableCopy bundle(kBundle);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
-        testsupport::Invocation call = home.invocation();
+        testsupport::Invocation call = home.invocation(bundle.path());
         call.argv = {"/bin/sh", "-c", "umask 0222 && exec \"$0\" --unattended", call.argv[0]};
         testsupport::Outcome outcome =
             testsupport::run(testsupport::asUnprivileged(home.path(), call));
@@ -131,7 +132,8 @@ TEST(Unattended, RefusesWhilePhotoshopRuns) {
     std::filesystem::copy_file("/bin/sleep", photoshop);
     photoshop = std::filesystem::canonical(photoshop);
 
-    testsupport::Invocation call = home.invocation();
+    const testsupport::ReachableCopy bundle(kBundle);
+    testsupport::Invocation call = home.invocation(bundle.path());
     // Photoshop in the background; the command once its process runs Photoshop's program.
     call.argv = {"/bin/sh",
                  "-c",
