@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/monotonic_clock.h"
@@ -51,6 +52,18 @@ void setNonBlocking(const Descriptor& fd) {
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) throwErrno("pipe");
 }
 
+// The status of the child `pid` once it has ended, nullopt while it runs.
+std::optional<int> endedChild(pid_t pid) {
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(pid, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) throwErrno("waitpid");
+    if (result == pid) return status;
+    return std::nullopt;
+}
+
 // A started child that is killed and reaped if the runner leaves early by an exception.
 class Child {
   public:
@@ -66,12 +79,9 @@ class Child {
 
     bool ended() {
         if (reaped_) return true;
-        pid_t result;
-        do {
-            result = ::waitpid(pid_, &status_, WNOHANG);
-        } while (result < 0 && errno == EINTR);
-        if (result < 0) throwErrno("waitpid");
-        reaped_ = result == pid_;
+        std::optional<int> status = endedChild(pid_);
+        reaped_ = status.has_value();
+        status_ = status.value_or(0);
         return reaped_;
     }
 
@@ -196,15 +206,11 @@ struct Exchange {
     }
 };
 
-pid_t spawn(const ChildProgram& program, const Pipe& in, const Pipe& out, const Pipe& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read.get(), 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, err.write.get(), 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    // The child starts with no blocked signals and SIGPIPE at its default, whatever the
-    // calling thread had set.
+// Starts `path` with the file actions given and `flags` besides the signal settings: the
+// child starts with no blocked signals and SIGPIPE at its default, whatever the calling thread
+// had set.
+pid_t spawnWith(const std::string& path, const std::vector<std::string>& arguments,
+                const posix_spawn_file_actions_t& actions, short flags) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, pipeSignal;
@@ -213,20 +219,41 @@ pid_t spawn(const ChildProgram& program, const Pipe& in, const Pipe& out, const 
     sigaddset(&pipeSignal, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<char*> argv{const_cast<char*>(program.path.c_str())};
-    for (const std::string& argument : program.arguments) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int error =
-        ::posix_spawn(&pid, program.path.c_str(), &actions, &attributes, argv.data(), environ);
+    int error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throwError(error, program.path);
+    if (error != 0) throwError(error, path);
     return pid;
+}
+
+// File actions destroyed with the object.
+class FileActions {
+  public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
+pid_t spawn(const ChildProgram& program, const Pipe& in, const Pipe& out, const Pipe& err) {
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), in.read.get(), 0);
+    posix_spawn_file_actions_adddup2(actions.get(), out.write.get(), 1);
+    posix_spawn_file_actions_adddup2(actions.get(), err.write.get(), 2);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    return spawnWith(program.path, program.arguments, *actions.get(), 0);
 }
 
 }  // namespace
@@ -264,6 +291,27 @@ ChildOutcome runChild(const ChildProgram& program) {
     exchange.drain(exchange.errors, exchange.outcome.errors);
     exchange.outcome.waitStatus = child.status();
     return std::move(exchange.outcome);
+}
+
+std::optional<int> launch(const std::string& path, const std::vector<std::string>& arguments,
+                          std::int64_t limitNanoseconds) {
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    pid_t pid = spawnWith(path, arguments, *actions.get(), POSIX_SPAWN_SETSID);
+    std::int64_t deadline = uptimeNanoseconds() + limitNanoseconds;
+    for (;;) {
+        if (std::optional<int> status = endedChild(pid)) return status;
+        if (uptimeNanoseconds() >= deadline) break;
+        timespec step{0, kStepNanoseconds};
+        ::nanosleep(&step, nullptr);
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return std::nullopt;
 }
 
 }  // namespace platform

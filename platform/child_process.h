@@ -1,4 +1,5 @@
-// Running a child program with pipes, under a time limit.
+// Running a child program with pipes, under a time limit; starting one that may outlive the
+// wait for it.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +32,14 @@ struct ChildOutcome {
 // sent SIGTERM, given 1 s to end, then SIGKILL, and is always reaped; its outcome is
 // `timedOut`. Throws std::system_error, naming the path, when the child cannot be started.
 ChildOutcome runChild(const ChildProgram& program);
+
+// Starts the program at the absolute `path` with `arguments` as a desktop starts an
+// application: in a session of its own, standard input from /dev/null, the caller's standard
+// output and error, no other descriptor. Waits up to `limitNanoseconds` for it to end and
+// returns its wait status; nullopt when it still runs then, as a program that waits for the
+// application it started does: it is left running, and a thread of its own reaps it once it
+// ends. Throws std::system_error, naming the path, when it cannot be started.
+std::optional<int> launch(const std::string& path, const std::vector<std::string>& arguments,
+                          std::int64_t limitNanoseconds);
 
 }  // namespace platform

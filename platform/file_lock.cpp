@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "platform/system_errors.h"
 
 namespace platform {
 
@@ -62,6 +66,32 @@ void unlockAndClose(Descriptor& file) {
     if (!file) return;
     ::flock(file.get(), LOCK_UN);
     file = Descriptor();
+}
+
+bool lockHeldElsewhere(const std::string& path) {
+    std::optional<Descriptor> file;
+    try {
+        file = openRegularFile(path);
+    } catch (const std::system_error& error) {
+        // Nothing is there (ENOENT, or ENOTDIR: a file stands where a folder of the path
+        // should be).
+        if (error.code() == std::errc::no_such_file_or_directory ||
+            error.code() == std::errc::not_a_directory) {
+            return false;
+        }
+        throw;
+    }
+    if (!file) return false;
+    switch (tryLockExclusive(*file)) {
+        case LockAttempt::acquired:
+            unlockAndClose(*file);
+            return false;
+        case LockAttempt::heldElsewhere:
+            return true;
+        case LockAttempt::failed:
+            break;
+    }
+    throwErrno(path);
 }
 
 }  // namespace platform

@@ -23,6 +23,13 @@ LockAttempt tryLockExclusive(const Descriptor& file);
 // Unlocks, then closes.
 void unlockAndClose(Descriptor& file);
 
+// Whether another holder has the exclusive lock of the lock file at `path`: one non-blocking
+// attempt on the file as it is (opened read-only, without following a link or blocking),
+// released at once. Creates and changes nothing; false when nothing is there, or something
+// other than a regular file (not a lock file of ours, and not opened to find out). Other failures
+// throw std::system_error naming `path`.
+bool lockHeldElsewhere(const std::string& path);
+
 // A lock file whose exclusive lock this process holds; unlocked, then closed, when it goes
 // out of scope. The file itself stays.
 class HeldLock {

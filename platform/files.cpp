@@ -150,10 +150,11 @@ std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular h
 }
 
 std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink) {
-    int flags = O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    Descriptor file(::open(path.c_str(), flags));
-    if (!file) throwErrno(path);
-    return readUpTo(file, limit, path);
+    std::optional<Descriptor> file = openRegularFile(path, {.followLink = followLink});
+    if (!file) throwError(EINVAL, path);
+    std::string text = readUpTo(*file, limit, path);
+    if (text.size() > limit) throwError(EFBIG, path);
+    return text;
 }
 
 std::string readUpTo(const Descriptor& file, std::size_t limit, const std::string& path) {

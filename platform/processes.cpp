@@ -18,7 +18,7 @@ constexpr std::size_t kSmallFileLimit = 65536;
 
 std::optional<std::string> readProcFile(const std::string& path) {
     try {
-        return readFileUpTo(path, kSmallFileLimit, false);
+        return readFileUpTo(path, kSmallFileLimit);
     } catch (const std::system_error&) {
         return std::nullopt;
     }

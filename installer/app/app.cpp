@@ -91,7 +91,7 @@ void App::start() {
     try {
         refused = refusal(seams_);
     } catch (...) {
-        std::string description = currentFailure();
+        std::string description = shownFailure();
         run->failed(description);
         failed(description);
         return;
@@ -120,7 +120,7 @@ void App::installInBackground(RunRecord& run) {
         run.installed(result);
         outcome = [this, result] { succeeded(result); };
     } catch (...) {
-        std::string description = currentFailure();
+        std::string description = shownFailure();
         run.failed(description);
         outcome = [this, description] { failed(description); };
     }

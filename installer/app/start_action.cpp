@@ -1,22 +1,31 @@
 #include "installer/app/start_action.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
-#include <QDesktopServices>
+#include <QFile>
+#include <QStandardPaths>
 #include <QString>
-#include <QUrl>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 
 #include "installer/app/photoshop.h"
 #include "installer/app/texts.h"
 #include "installer/engine/install_failure.h"
+#include "installer/engine/messages.h"
 #include "platform/app_bundle.h"
+#include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/home_folder.h"
 
 namespace installer::app {
 namespace {
+
+// The time the desktop's opener has to tell that it could not open a file. One still running
+// then is taken to have opened it: without a desktop's own launcher behind it, xdg-open waits
+// for the browser it started until that is closed.
+constexpr std::int64_t kOpenerNanoseconds = 2'000'000'000;
 
 bool isFolder(const std::string& path) {
     std::optional<struct stat> attributes = platform::attributesIfPresent(path);
@@ -34,6 +43,21 @@ std::string asUtf8(std::string_view text) {
     return QString::fromUtf8(bytes).toStdString();
 }
 
+// Hands `file` to xdg-open, the desktop's opener, found on the search path: true when it ended
+// with status 0 within the time limit, or still runs then; false when there is none, it cannot
+// be started, or it ended otherwise (with "no method available for opening", say).
+bool openWithDesktop(const std::string& file) {
+    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return false;
+    try {
+        std::optional<int> status =
+            platform::launch(QFile::encodeName(opener).toStdString(), {file}, kOpenerNanoseconds);
+        return !status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 Seams systemSeams(EngineCall install) {
@@ -45,9 +69,7 @@ Seams systemSeams(EngineCall install) {
     seams.runningProcesses = [] { return platform::currentUserProcesses(); };
     seams.resources = [] { return platform::mainBundleResources(); };
     seams.install = std::move(install);
-    seams.openFile = [](const std::string& file) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-    };
+    seams.openFile = openWithDesktop;
     seams.record = [](const HistoryEntry& entry) { appendHistory(platform::homeFolder(), entry); };
     return seams;
 }
@@ -102,6 +124,19 @@ std::string currentFailure() {
         return asUtf8(error.what());
     } catch (...) {
         return texts::kUnknownFailure;
+    }
+}
+
+std::string shownFailure() {
+    std::string description = currentFailure();
+    try {
+        throw;
+    } catch (const InstallFailure&) {
+        return description;
+    } catch (const std::exception&) {
+        return texts::kSystemFailure + std::string(messages::kDetail) + description;
+    } catch (...) {
+        return description;
     }
 }
 

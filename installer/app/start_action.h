@@ -29,16 +29,17 @@ struct Seams {
     // The bundle's resources folder; nullopt when it cannot be told.
     std::function<std::optional<std::string>()> resources;
     EngineCall install;
-    // Hands a local file to the desktop's handler for its type; false when the desktop
-    // reports that it could not.
+    // Hands a local file to the desktop's handler for its type; false when it did not open it
+    // (no opener, or one that said it could not within a time limit).
     std::function<bool(const std::string& file)> openFile;
     // Records one run in the installer's history; throws when it cannot. Empty: no history.
     std::function<void(const HistoryEntry& entry)> record;
 };
 
 // The platform's home folder, "/Applications" and "~/Applications", the current user's
-// processes, the resources beside the running program, the desktop's file opener, the history
-// in the home folder's support folder, and the given engine call.
+// processes, the resources beside the running program, the desktop's file opener (xdg-open,
+// judged by its exit status), the history in the home folder's support folder, and the given
+// engine call.
 Seams systemSeams(EngineCall install);
 
 // The sentences that refuse an installation before it starts, as each way of starting it
@@ -66,7 +67,7 @@ std::string resourcesFolder(const Seams& seams);
 // engine's failures propagate.
 InstallResult install(const Seams& seams, const Progress& progress, InstallFacts& facts);
 
-// Hands the guide among the resources to the desktop. Returns nullopt when the desktop took
+// Hands the guide among the resources to the desktop's opener. Returns nullopt when it opened
 // it, otherwise what the user is told instead: the guide's full path with the way to open it,
 // or with the advice to download the installer again when the guide is not there as a regular
 // file; without a resources folder, that it is missing.
@@ -78,10 +79,15 @@ std::optional<std::string> openGuide(const Seams& seams);
 // warning last, when housekeeping failed after the new release was proven in place.
 std::string alertText(const InstallResult& result);
 
-// The description of the exception being handled, for the window and the unattended mode
-// alike: its what() with bytes that are not UTF-8 as replacement characters, or
-// texts::kUnknownFailure for an exception that is not a std::exception. Only for use inside a
-// catch block.
+// The description of the exception being handled: its what() with bytes that are not UTF-8
+// as replacement characters, or texts::kUnknownFailure for an exception that is not a
+// std::exception. Only for use inside a catch block.
 std::string currentFailure();
+
+// The same as the window and the unattended mode show it as the outcome of the start action:
+// an InstallFailure's message as it is; any other std::exception's (the platform's and the
+// libraries' errors) after texts::kSystemFailure and the engine's detail separator, so that no
+// message is only the system's. Only for use inside a catch block.
+std::string shownFailure();
 
 }  // namespace installer::app

@@ -15,6 +15,10 @@ namespace {
 
 namespace words = texts::status;
 
+// The format of the JSON report, its member "format_version". Members are only ever added; a
+// report without the member is of format 1.
+constexpr int kReportFormat = 2;
+
 // `value` / `unit` with one decimal, a comma before it as Vietnamese writes numbers.
 std::string decimal(double value, const char* unit) {
     char text[64];
@@ -38,28 +42,75 @@ std::string oneLine(const std::string& text) {
     return line;
 }
 
-std::string installedLine(const std::optional<InstalledCheck>& installed) {
+// The texts joined with ", ".
+std::string listed(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
+    return joined;
+}
+
+// What is installed, and whether it verifies. While an install runs it is that install's work
+// in progress; after an interrupted one it lies between two releases, and the journal's line
+// says what the next run does, so this line promises nothing.
+std::string installedLine(const InstallationStatus& status) {
+    const std::optional<InstalledCheck>& installed = status.installed;
     if (!installed) return std::string(words::kInstalled) + words::kNothingInstalled;
+    bool interrupted = status.recovery.has_value();
     std::string line = words::kInstalled + installed->version.value_or(words::kVersionUnreadable);
     std::vector<std::string> notes;
     if (installed->channel) notes.push_back(words::kChannel + *installed->channel);
-    if (!installed->verified) {
-        notes.push_back(installed->authentic ? words::kDamaged : words::kUnchecked);
+    if (!installed->verified && installed->authentic) {
+        notes.push_back(words::kDamaged + std::string(interrupted ? "" : words::kDamagedReplaced));
+    } else if (!installed->verified) {
+        notes.push_back(words::kUnchecked);
     }
-    if (!notes.empty()) {
-        line += " (" + notes[0];
-        for (std::size_t i = 1; i < notes.size(); ++i) line += ", " + notes[i];
-        line += ")";
-    }
+    if (!notes.empty()) line += " (" + listed(notes) + ")";
+    if (status.installRunning) return line + words::kNotCheckedWhileRunning;
     if (installed->verified) return line + words::kVerified;
+    if (interrupted) return line + words::kNotVerifiedInterrupted;
     return line + words::kNotVerified + oneLine(installed->reason);
 }
 
 std::string backupLine(const BackupFolder& backup) {
+    if (backup.empty) return words::kBackup + backup.path + ": " + words::kBackupEmpty + ".";
     std::string version =
         backup.version ? words::kBackupVersion + *backup.version + " (" + words::kUnchecked + ")"
                        : words::kVersionUnreadable;
     return words::kBackup + backup.path + ": " + version + ", " + size(backup.bytes) + ".";
+}
+
+// What the next run does with an interrupted install's journal, exactly as its recovery will.
+std::string nextRun(const PendingRecovery& recovery) {
+    if (!recovery.plan) {
+        return words::kNextRunRefuses + oneLine(recovery.refusal) + words::kQuoteEnd;
+    }
+    const RecoveryPlan& plan = *recovery.plan;
+    if (plan.verifiesInPlace) return words::kNextRunEndsJournal;
+    if (plan.putBack.empty()) return words::kNextRunFindsNothing + plan.backup + ".";
+    std::string text = words::kNextRun;
+    if (!plan.setAside.empty()) {
+        text += words::kSetAside + listed(plan.setAside) + words::kSetAsideEnd + ", ";
+    }
+    return text + words::kPutBack + listed(plan.putBack) + words::kPutBackFrom + plan.backup +
+           words::kPutBackEnd + words::kNextRunEnd;
+}
+
+// The staging folders and the journal: a running install's own, or what interrupted runs
+// left and what the next run does with it.
+std::vector<std::string> workLines(const InstallationStatus& status) {
+    bool refused = status.recovery && !status.recovery->plan;
+    const char* staging = status.installRunning ? words::kRunningStaging
+                          : refused             ? words::kLeftoverStagingKept
+                                                : words::kLeftoverStaging;
+    std::vector<std::string> lines;
+    for (const std::string& folder : status.staging) lines.push_back(staging + folder + ".");
+    if (!status.journal) return lines;
+    if (status.installRunning) {
+        lines.push_back(words::kRunningJournal + *status.journal + ".");
+    } else {
+        lines.push_back(words::kUnfinishedJournal + *status.journal + nextRun(*status.recovery));
+    }
+    return lines;
 }
 
 const char* outcomeWord(const std::string& outcome) {
@@ -95,23 +146,48 @@ std::vector<std::string> historyLines(const InstallationStatus& status) {
     return lines;
 }
 
-platform::Json installedJson(const std::optional<InstalledCheck>& installed) {
+platform::Json installedJson(const InstallationStatus& status) {
+    const std::optional<InstalledCheck>& installed = status.installed;
     if (!installed) return nullptr;
+    bool reason = !installed->verified && !status.installRunning;
     return {{"panel", installed->panel},
             {"manifest", installed->manifest},
             {"verified", installed->verified},
             {"authentic", installed->authentic},
             {"version", platform::textOrNull(installed->version)},
             {"channel", platform::textOrNull(installed->channel)},
-            {"reason",
-             installed->verified ? platform::Json(nullptr) : platform::Json(installed->reason)}};
+            {"reason", reason ? platform::Json(installed->reason) : platform::Json(nullptr)}};
 }
 
+platform::Json recoveryJson(const std::optional<PendingRecovery>& recovery) {
+    if (!recovery) return nullptr;
+    const std::optional<RecoveryPlan>& plan = recovery->plan;
+    if (!plan) {
+        return {{"refusal", recovery->refusal},
+                {"verifies_in_place", false},
+                {"backup", nullptr},
+                {"set_aside", platform::Json::array()},
+                {"put_back", platform::Json::array()}};
+    }
+    return {{"refusal", nullptr},
+            {"verifies_in_place", plan->verifiesInPlace},
+            {"backup", plan->backup},
+            {"set_aside", plan->setAside},
+            {"put_back", plan->putBack}};
+}
+
+platform::Json runningJson(const InstallationStatus& status) {
+    if (!status.installRunning) return nullptr;
+    return {{"staging", status.staging}, {"journal", platform::textOrNull(status.journal)}};
+}
+
+// Each line as an entry of the current format, whatever format it was written in.
 platform::Json historyJson(const std::vector<std::string>& lines) {
     platform::Json entries = platform::Json::array();
     for (const std::string& line : lines) {
-        entries.push_back(decodeHistoryEntry(line) ? platform::parseJsonDocument(line)
-                                                   : platform::Json{{"unreadable", line}});
+        std::optional<HistoryEntry> entry = decodeHistoryEntry(line);
+        entries.push_back(entry ? platform::parseJsonDocument(encodeHistoryEntry(*entry))
+                                : platform::Json{{"unreadable", line}});
     }
     return entries;
 }
@@ -130,21 +206,17 @@ std::string statusText(const StatusReport& report) {
     const InstallationStatus& status = report.installation;
     std::vector<std::string> lines{
         words::kInstaller + report.release + " (" + words::kChannel + report.channel + ").",
-        installedLine(status.installed),
+        installedLine(status),
         report.photoshop ? words::kPhotoshopFound + *report.photoshop + "."
                          : words::kPhotoshopNotFound,
         report.photoshopRunning ? words::kPhotoshopRunning : words::kPhotoshopNotRunning,
+        status.installRunning ? words::kInstallRunning : words::kNoInstallRunning,
         words::kFreeSpace + size(status.freeBytes) + words::kSpaceNeeded + size(kFreeSpaceFloor) +
             (status.freeBytes > kFreeSpaceFloor ? words::kEnough : words::kNotEnough),
     };
     if (status.backups.empty()) lines.push_back(words::kNoBackup);
     for (const BackupFolder& backup : status.backups) lines.push_back(backupLine(backup));
-    for (const std::string& folder : status.leftoverStaging) {
-        lines.push_back(words::kLeftoverStaging + folder + ".");
-    }
-    if (status.unfinishedJournal) {
-        lines.push_back(words::kUnfinishedJournal + *status.unfinishedJournal + ".");
-    }
+    for (std::string& line : workLines(status)) lines.push_back(std::move(line));
     for (std::string& line : historyLines(status)) lines.push_back(std::move(line));
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -158,11 +230,14 @@ std::string statusJson(const StatusReport& report) {
         backups.push_back({{"path", backup.path},
                            {"version", platform::textOrNull(backup.version)},
                            {"version_checked", false},
-                           {"bytes", backup.bytes}});
+                           {"bytes", backup.bytes},
+                           {"empty", backup.empty}});
     }
+    bool leftovers = !status.installRunning;
     platform::Json object{
+        {"format_version", kReportFormat},
         {"installer", {{"release", report.release}, {"channel", report.channel}}},
-        {"installed", installedJson(status.installed)},
+        {"installed", installedJson(status)},
         {"photoshop",
          {{"found", platform::textOrNull(report.photoshop)}, {"running", report.photoshopRunning}}},
         {"free_space",
@@ -171,8 +246,10 @@ std::string statusJson(const StatusReport& report) {
           {"needed_more_than", kFreeSpaceFloor},
           {"enough", status.freeBytes > kFreeSpaceFloor}}},
         {"backups", backups},
-        {"leftover_staging", status.leftoverStaging},
-        {"unfinished_journal", platform::textOrNull(status.unfinishedJournal)},
+        {"running_install", runningJson(status)},
+        {"leftover_staging", leftovers ? status.staging : std::vector<std::string>{}},
+        {"unfinished_journal", platform::textOrNull(leftovers ? status.journal : std::nullopt)},
+        {"recovery", recoveryJson(status.recovery)},
         {"history", historyJson(status.history)},
         {"history_problem", platform::textOrNull(status.historyProblem)},
     };
@@ -187,7 +264,12 @@ int runStatus(const Seams& seams, const InstallerBuild& build, bool json) {
         printed = json ? statusJson(report) : statusText(report);
         verified = report.installation.installed && report.installation.installed->verified;
     } catch (...) {
-        platform::writeStandardError(words::kUnavailable + currentFailure() + "\n");
+        std::string reason = currentFailure();
+        platform::writeStandardError(words::kUnavailable + reason + "\n");
+        if (json) {
+            platform::writeStandardOutput(
+                platform::writeJson({{"format_version", kReportFormat}, {"error", reason}}) + "\n");
+        }
         return 2;
     }
     platform::writeStandardOutput(printed);

@@ -29,8 +29,9 @@ std::string statusText(const StatusReport& report);
 std::string statusJson(const StatusReport& report);
 
 // Prints the report (as JSON with `json`) on standard output. Exit status 0 when an installed
-// release verifies, 1 when none is installed or it does not verify, 2, with one line on
-// standard error, when the report could not be gathered.
+// release verifies, 1 when none is installed, it does not verify or an install is running, 2,
+// with one line on standard error (and with `json` an object holding the reason on standard
+// output), when the report could not be gathered.
 int runStatus(const Seams& seams, const InstallerBuild& build, bool json);
 
 }  // namespace installer::app

@@ -77,6 +77,10 @@ inline constexpr const char* kUsage =
     "      (print the version of Velmora Panel this installer installs)\n";
 // --version prints this, a space and the version of the release the bundle installs.
 inline constexpr const char* kProgramName = "velmora-installer";
+// Before the usage on standard error, around the first argument the program does not take
+// where it stands.
+inline constexpr const char* kUnknownArgumentStart = "Đối số không hợp lệ (unknown argument): “";
+inline constexpr const char* kUnknownArgumentEnd = "”\n";
 
 // The status report (--status), one line per fact, for support staff: each line starts with
 // its label.
@@ -89,10 +93,11 @@ inline constexpr const char* kVerified = "; xác minh lại: đạt.";
 inline constexpr const char* kNotVerified = "; xác minh lại: không đạt: ";
 inline constexpr const char* kUnchecked = "đọc từ tệp, chưa xác minh";
 inline constexpr const char* kVersionUnreadable = "không đọc được phiên bản";
-// An installed release whose envelope is authentic but whose files differ.
-inline constexpr const char* kDamaged =
-    "chữ ký hợp lệ nhưng tệp đã bị thay đổi; lần cài sau sẽ thay bản này và giữ nó trong thư "
-    "mục sao lưu";
+// An installed release whose envelope is authentic but whose files differ; what the next run
+// does with it follows, unless an interrupted install is to be ended first.
+inline constexpr const char* kDamaged = "chữ ký hợp lệ nhưng tệp đã bị thay đổi";
+inline constexpr const char* kDamagedReplaced =
+    "; lần cài sau sẽ thay bản này và giữ nó trong thư mục sao lưu";
 inline constexpr const char* kPhotoshopFound = "Photoshop 2026: tìm thấy tại ";
 inline constexpr const char* kPhotoshopNotFound = "Photoshop 2026: không tìm thấy.";
 inline constexpr const char* kPhotoshopRunning = "Photoshop đang mở: có.";
@@ -105,8 +110,8 @@ inline constexpr const char* kBackup = "Bản sao lưu: ";
 inline constexpr const char* kNoBackup = "Bản sao lưu: không có.";
 inline constexpr const char* kBackupVersion = "bản ";
 inline constexpr const char* kLeftoverStaging = "Thư mục tạm còn sót (lần cài sau sẽ xóa): ";
-inline constexpr const char* kUnfinishedJournal =
-    "Lần cài bị gián đoạn (lần cài sau sẽ khôi phục bản cũ theo nhật ký): ";
+// An interrupted install's journal (its path follows), then what the next run does with it.
+inline constexpr const char* kUnfinishedJournal = "Lần cài bị gián đoạn: ";
 inline constexpr const char* kHistory = "Lịch sử: ";
 inline constexpr const char* kNoHistory = "Lịch sử: chưa có lần chạy nào.";
 inline constexpr const char* kHistoryUnreadableLine = "Lịch sử: một dòng không đọc được.";
@@ -126,6 +131,46 @@ inline constexpr const char* kEarlier = "bản cũ ";
 inline constexpr const char* kBackupMade = "sao lưu tại ";
 // Standard error, with exit status 2, when the status itself cannot be gathered.
 inline constexpr const char* kUnavailable = "Không lấy được tình trạng cài đặt: ";
+// Whether another run holds the install lock.
+inline constexpr const char* kInstallRunning = "Lượt cài đang chạy: có.";
+inline constexpr const char* kNoInstallRunning = "Lượt cài đang chạy: không.";
+// The installed release while an install runs, told as its manifest names it.
+inline constexpr const char* kNotCheckedWhileRunning =
+    "; xác minh lại: chưa, vì một lượt cài đang chạy; hãy chạy lại lệnh này khi lượt đó kết "
+    "thúc.";
+inline constexpr const char* kRunningStaging = "Thư mục tạm của lượt cài đang chạy: ";
+inline constexpr const char* kRunningJournal = "Nhật ký của lượt cài đang chạy: ";
+// An installation that does not verify because an install was interrupted part-way; the line
+// about the journal says what the next run does.
+inline constexpr const char* kNotVerifiedInterrupted =
+    "; xác minh lại: không đạt vì lần cài trước bị gián đoạn giữa chừng (xem dòng “Lần cài bị "
+    "gián đoạn”).";
+// What the next run does with an interrupted install's journal.
+inline constexpr const char* kNextRunEndsJournal =
+    "; bản đang cài xác minh đạt nên lần cài sau chỉ xóa nhật ký này, không di chuyển gì.";
+// The backup folder the journal names follows.
+inline constexpr const char* kNextRunFindsNothing =
+    "; lần cài sau chỉ xóa nhật ký này, không di chuyển gì: không còn bản cũ nào để đưa về trong ";
+inline constexpr const char* kNextRun = "; lần cài sau sẽ ";
+// The installed items set aside follow.
+inline constexpr const char* kSetAside = "chuyển ";
+inline constexpr const char* kSetAsideEnd = " đang ở chỗ cài vào một thư mục sao lưu mới";
+// The earlier items put back, then the backup folder they come from, follow.
+inline constexpr const char* kPutBack = "đưa ";
+inline constexpr const char* kPutBackFrom = " từ ";
+inline constexpr const char* kPutBackEnd = " về chỗ cài";
+inline constexpr const char* kNextRunEnd = ", rồi xóa nhật ký này; không xóa gì khác.";
+// The message the next run stops with follows, then kQuoteEnd.
+inline constexpr const char* kNextRunRefuses =
+    "; lần cài sau sẽ dừng mà không thay đổi gì, với thông báo: “";
+inline constexpr const char* kQuoteEnd = "”.";
+// Leftover staging folders when the next run stops before it removes them.
+inline constexpr const char* kLeftoverStagingKept =
+    "Thư mục tạm còn sót (lần cài sau dừng trước khi xóa, xem dòng “Lần cài bị gián đoạn”): ";
+// A backup folder with nothing in it.
+inline constexpr const char* kBackupEmpty =
+    "trống: bản cũ từng được sao lưu ở đây đã được đưa về chỗ cài khi một lần cài lỗi được "
+    "hoàn tác hoặc khi một lần cài bị gián đoạn được khôi phục";
 }  // namespace status
 
 // Messages. Every text from here to the end of the file is one the user can read, and the
@@ -144,6 +189,11 @@ inline constexpr const char* kResourcesMissing =
 // A failure that carries no description of its own.
 inline constexpr const char* kUnknownFailure =
     "Cài đặt gặp lỗi không xác định. Hãy thử lại hoặc liên hệ Velmora.";
+// A failure of the system (a file, a folder, a program the installer runs) that no sentence of
+// the engine's explains; the engine's detail separator and the system's description follow.
+inline constexpr const char* kSystemFailure =
+    "Hãy chạy lại bộ cài; nếu vẫn lỗi, hãy gọi Velmora và đọc phần chi tiết. Bộ cài gặp lỗi của "
+    "hệ thống.";
 
 // Success alert.
 inline constexpr const char* kAlertTitle = "Đã cài Velmora Panel";

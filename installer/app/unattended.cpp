@@ -38,7 +38,7 @@ int runUnattended(const Seams& seams, const std::string& release) {
         tellHistoryProblem(run.installed(result));
         return 0;
     } catch (...) {
-        std::string description = currentFailure();
+        std::string description = shownFailure();
         printError(description);
         tellHistoryProblem(run.failed(description));
         return 1;

@@ -75,21 +75,34 @@ void keepNewestHalf(const std::string& path, off_t size) {
     platform::replaceWith(temporary, path);
 }
 
-// A member that lines of earlier installers lack: a text, null or absent (none); nullopt for
-// anything else.
-std::optional<std::optional<std::string>> newerText(const platform::Json& object,
-                                                    const char* name) {
-    if (!object.contains(name)) return std::optional<std::string>();
+// The format a line was written in: 1 when it names none; nullopt for a member that is not an
+// integer of 2 or more.
+std::optional<std::int64_t> formatOf(const platform::Json& object) {
+    auto format = object.find("format_version");
+    if (format == object.end()) return 1;
+    if (!format->is_number_integer() || format->get<std::int64_t>() < 2) return std::nullopt;
+    return format->get<std::int64_t>();
+}
+
+// A text member that lines of format 1 may lack (`mayLack`), absent meaning none: a text or
+// null; nullopt for anything else, or when it is required and absent.
+std::optional<std::optional<std::string>> laterText(const platform::Json& object, const char* name,
+                                                    bool mayLack) {
+    if (mayLack && !object.contains(name)) return std::optional<std::string>();
     return optionalText(object, name);
 }
 
-// The members that lines of earlier installers lack: absent, they mean no repair and nothing
-// set aside by a recovery.
-std::optional<HistoryEntry> decodeRepair(const platform::Json& object, HistoryEntry& entry) {
+// The members format 2 added. Absent from a line of format 1 they mean no repair and nothing
+// set aside by a recovery; some lines of format 1 hold them, written before the format had a
+// number.
+std::optional<HistoryEntry> decodeFormat2(const platform::Json& object, HistoryEntry& entry) {
+    std::optional<std::int64_t> format = formatOf(object);
+    if (!format) return std::nullopt;
+    bool mayLack = *format < 2;
     auto repaired = object.find("repaired");
-    if (repaired != object.end() && !repaired->is_boolean()) return std::nullopt;
-    std::optional<std::optional<std::string>> reason = newerText(object, "repair_reason");
-    std::optional<std::optional<std::string>> aside = newerText(object, "recovery_backup");
+    if (repaired == object.end() ? !mayLack : !repaired->is_boolean()) return std::nullopt;
+    std::optional<std::optional<std::string>> reason = laterText(object, "repair_reason", mayLack);
+    std::optional<std::optional<std::string>> aside = laterText(object, "recovery_backup", mayLack);
     if (!reason || !aside) return std::nullopt;
     entry.repaired = repaired != object.end() && repaired->get<bool>();
     entry.repairReason = *reason;
@@ -101,6 +114,7 @@ std::optional<HistoryEntry> decodeRepair(const platform::Json& object, HistoryEn
 
 std::string encodeHistoryEntry(const HistoryEntry& entry) {
     return platform::writeJson({
+        {"format_version", kHistoryFormat},
         {"time", entry.time},
         {"release", entry.release},
         {"mode", entry.mode},
@@ -146,7 +160,7 @@ std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line) {
     entry.durationMs = duration->get<std::int64_t>();
     entry.earlier = *earlier;
     entry.backup = *backup;
-    return decodeRepair(object, entry);
+    return decodeFormat2(object, entry);
 }
 
 std::string historyFile(const std::string& home) {

@@ -36,10 +36,17 @@ struct HistoryEntry {
 // Past this size the history keeps only its newest half.
 inline constexpr std::size_t kHistoryLimit = 1024 * 1024;
 
+// The format of the lines this installer writes, their member "format_version". Members are
+// only ever added: a line of format 1 (written before the member existed, which it lacks) may
+// also lack "repaired", "repair_reason" and "recovery_backup", which format 2 requires.
+inline constexpr int kHistoryFormat = 2;
+
 // One line of JSON, members sorted, without its line feed. Throws nlohmann::json::type_error
 // for a text that is not valid UTF-8.
 std::string encodeHistoryEntry(const HistoryEntry& entry);
-// nullopt for a line that is not an entry as encodeHistoryEntry writes it.
+// nullopt for a line that is not an entry of format 1 or later: a member its format requires
+// missing or of another type. The members added after a line's format read as none; a line of
+// a later format reads by the members this installer knows.
 std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line);
 
 // The history file of the user whose home folder is `home`.

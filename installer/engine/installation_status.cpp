@@ -9,7 +9,9 @@
 #include "installer/engine/pinned_files.h"
 #include "installer/engine/recovery.h"
 #include "installer/engine/support_folder.h"
+#include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/free_space.h"
 #include "platform/json.h"
@@ -62,9 +64,10 @@ void verifyInstalled(const InstallerBuild& build, const std::string& resources,
     }
 }
 
+// The installed release, checked by the verifier unless an install runs.
 std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
                                              const std::string& resources,
-                                             const std::string& extensions) {
+                                             const std::string& extensions, bool installRunning) {
     InstalledCheck check;
     check.panel = platform::joinPath(extensions, kPanelFolder);
     check.manifest = platform::joinPath(extensions, kEnvelopeFile);
@@ -73,6 +76,7 @@ std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
     UncheckedIdentity named = readUncheckedIdentity(check.manifest);
     check.version = named.version;
     check.channel = named.channel;
+    if (installRunning) return check;
     if (!panel) {
         check.reason = messages::kPanelMissing;
     } else if (!manifest) {
@@ -91,6 +95,11 @@ std::uint64_t bytesUnder(const std::string& folder) {
     return bytes;
 }
 
+bool isEmptyFolder(const std::string& path) {
+    std::optional<platform::FolderListing> listing = platform::FolderListing::open(path);
+    return listing && listing->next() == nullptr;
+}
+
 std::vector<BackupFolder> backupsIn(const std::string& backups) {
     if (!present(backups)) return {};
     std::vector<std::string> names = platform::entryNames(backups);
@@ -100,7 +109,7 @@ std::vector<BackupFolder> backupsIn(const std::string& backups) {
         std::string path = platform::joinPath(backups, name);
         found.push_back({path,
                          readUncheckedIdentity(platform::joinPath(path, kEnvelopeFile)).version,
-                         bytesUnder(path)});
+                         bytesUnder(path), isEmptyFolder(path)});
     }
     return found;
 }
@@ -113,12 +122,48 @@ std::uint64_t freeSpaceFor(std::string path) {
     return platform::freeSpace(path);
 }
 
+// What the next run does with the journal that is there, told by the recovery it runs.
+PendingRecovery pendingRecovery(const InstallerBuild& build, const std::string& resources,
+                                const std::string& home) {
+    const Locations at(resources, home);
+    const InstallOperations operations = InstallOperations::real();
+    try {
+        return {Recovery(at, build, operations).plan(), ""};
+    } catch (const std::exception& refusal) {
+        return {std::nullopt, refusal.what()};
+    }
+}
+
+InstallationStatus gatherAll(const InstallerBuild& build, const std::string& resources,
+                             const std::string& home, bool installRunning) {
+    InstallationStatus status;
+    status.installRunning = installRunning;
+    status.extensions = extensionsFolderOf(home);
+    std::string support = supportFolderOf(home);
+    status.installed = checkInstalled(build, resources, status.extensions, installRunning);
+    status.freeBytes = freeSpaceFor(status.extensions);
+    status.backups = backupsIn(backupsFolderOf(support));
+    if (present(status.extensions)) status.staging = stagingFoldersIn(status.extensions);
+    InstallOperations operations = InstallOperations::real();
+    InstallJournal journal(support, operations);
+    if (journal.present()) {
+        status.journal = journal.path();
+        if (!installRunning) status.recovery = pendingRecovery(build, resources, home);
+    }
+    try {
+        status.history = lastHistoryLines(home, kHistoryShown);
+    } catch (const std::system_error& error) {
+        status.historyProblem = error.what();
+    }
+    return status;
+}
+
 }  // namespace
 
 UncheckedIdentity readUncheckedIdentity(const std::string& envelope) {
     try {
         platform::Json outer =
-            platform::parseJsonDocument(platform::readFileUpTo(envelope, kEnvelopeLimit, false));
+            platform::parseJsonDocument(platform::readFileUpTo(envelope, kEnvelopeLimit));
         std::optional<std::string> payload = textMember(outer, "payload_json");
         if (!payload) return {};
         platform::Json manifest = platform::parseJsonDocument(*payload);
@@ -130,20 +175,13 @@ UncheckedIdentity readUncheckedIdentity(const std::string& envelope) {
 
 InstallationStatus gatherStatus(const InstallerBuild& build, const std::string& resources,
                                 const std::string& home) {
-    InstallationStatus status;
-    status.extensions = extensionsFolderOf(home);
-    std::string support = supportFolderOf(home);
-    status.installed = checkInstalled(build, resources, status.extensions);
-    status.freeBytes = freeSpaceFor(status.extensions);
-    status.backups = backupsIn(platform::joinPath(support, "Backups"));
-    if (present(status.extensions)) status.leftoverStaging = stagingFoldersIn(status.extensions);
-    InstallOperations operations = InstallOperations::real();
-    InstallJournal journal(support, operations);
-    if (journal.present()) status.unfinishedJournal = journal.path();
-    try {
-        status.history = lastHistoryLines(home, kHistoryShown);
-    } catch (const std::system_error& error) {
-        status.historyProblem = error.what();
+    std::string lock = lockFileOf(supportFolderOf(home));
+    bool running = platform::lockHeldElsewhere(lock);
+    InstallationStatus status = gatherAll(build, resources, home, running);
+    // An install that started meanwhile may have changed what was gathered: told again as its
+    // work in progress.
+    if (!running && platform::lockHeldElsewhere(lock)) {
+        status = gatherAll(build, resources, home, true);
     }
     return status;
 }

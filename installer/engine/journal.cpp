@@ -3,7 +3,8 @@
 #include <system_error>
 
 #include "installer/engine/install_failure.h"
-#include "installer/engine/messages.h"
+#include "installer/engine/manual_restore.h"
+#include "installer/engine/support_folder.h"
 #include "platform/json.h"
 
 namespace installer {
@@ -92,13 +93,12 @@ bool InstallJournal::present() const {
 JournalRecord InstallJournal::read() const {
     std::optional<JournalRecord> record;
     try {
-        std::string text = platform::readFileUpTo(path_, kLargestJournal, false);
-        if (text.size() <= kLargestJournal) record = decodeJournal(text);
+        record = decodeJournal(platform::readFileUpTo(path_, kLargestJournal));
     } catch (const std::system_error&) {
-        // A journal that cannot be opened (a link in its place, a folder) is not ours.
+        // A journal that cannot be read (a link, a folder or a FIFO in its place, or a file
+        // larger than any journal) is not ours.
     }
-    if (!record)
-        reject(messages::kJournalUnreadableStart + path_ + messages::kJournalUnreadableEnd);
+    if (!record) reject(unreadableJournalMessage(path_, backupsFolderOf(support_)));
     return *record;
 }
 

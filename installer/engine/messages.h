@@ -16,7 +16,8 @@ inline constexpr const char* kAnotherInstall =
 // 1,200,000,000 free bytes or fewer.
 inline constexpr const char* kNoSpace =
     "Cần ít nhất 1,2 GB dung lượng trống để cài đặt và sao lưu.";
-// A packed file differs from its pinned digest.
+// A packed file differs from its pinned digest, or cannot be opened as a regular file (then
+// kDetail and the system's description follow).
 inline constexpr const char* kTampered =
     "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.";
 // A child program outlived its time limit.
@@ -50,23 +51,24 @@ inline constexpr const char* kHelperInterface =
 inline constexpr const char* kNewerInstalledStart = "Máy đang dùng bản mới hơn ";
 inline constexpr const char* kNewerInstalledEnd =
     ". Bộ cài không hạ phiên bản; hãy dùng bộ cài mới nhất từ Velmora.";
-// An undo step failed; the backup folder's path follows, when it holds something.
+// An undo step failed; the backup folder's path follows, when it holds something, then the
+// sentence that keeps the backups.
 inline constexpr const char* kManualRestoreStart = "Cài đặt lỗi; cần khôi phục thủ công từ ";
-inline constexpr const char* kManualRestoreEnd = ". Liên hệ Velmora. Không xóa thư mục sao lưu.";
+inline constexpr const char* kManualRestoreEnd = ". Liên hệ Velmora.";
 // An undo step failed with nothing backed up; the paths of what was left follow.
 inline constexpr const char* kLeftInPlaceStart = "Cài đặt lỗi; cần gỡ thủ công bản cài dở còn ở ";
 inline constexpr const char* kLeftInPlaceEnd = ". Liên hệ Velmora.";
 // Neither: the details that follow say what is missing.
 inline constexpr const char* kManualRestore =
-    "Cài đặt lỗi; cần khôi phục thủ công. Liên hệ Velmora. Không xóa thư mục sao lưu.";
+    "Cài đặt lỗi; cần khôi phục thủ công. Liên hệ Velmora.";
 // A symbolic link at an installed location or in the backup folder of an interrupted
 // install; follows the manual-restore message, naming it.
 inline constexpr const char* kStrangerStart = "Có mục lạ tại ";
 inline constexpr const char* kStrangerEnd = "; bộ cài không động tới.";
-// The journal of an interrupted install cannot be read; its path follows.
+// The journal of an interrupted install cannot be read; its path follows, then, when a backup
+// folder holds something, the sentence that keeps the backups.
 inline constexpr const char* kJournalUnreadableStart = "Không đọc được nhật ký cài đặt ";
-inline constexpr const char* kJournalUnreadableEnd =
-    ". Liên hệ Velmora. Không xóa thư mục sao lưu.";
+inline constexpr const char* kJournalUnreadableEnd = ". Liên hệ Velmora.";
 // The installed locations, the staging folder and the backup folder are not on one volume,
 // so the swap could not be made of renames.
 inline constexpr const char* kSeparateVolumes =
@@ -78,6 +80,16 @@ inline constexpr const char* kSeparateVolumes =
 inline constexpr const char* kRecoveryBlocked =
     "Hãy sửa quyền truy cập của thư mục nêu ở cuối thông báo này rồi chạy lại bộ cài, hoặc gọi "
     "Velmora. Bộ cài chưa thay đổi gì. Không thể đưa bản cũ về chỗ vì: ";
+// After a message that sends the user to restore by hand, when a backup folder holds
+// something.
+inline constexpr const char* kKeepBackups = "Không xóa thư mục sao lưu.";
+// The volume filled up, or the user's quota was reached, while the staging folder was made and
+// the packed files copied into it; the system's description follows, after kDetail.
+inline constexpr const char* kStagingNoSpace =
+    "Hãy giải phóng dung lượng ổ đĩa (xóa bớt tệp, dọn Thùng rác) để trống ít nhất 1,2 GB rồi "
+    "chạy lại bộ cài. Ổ đĩa đã đầy khi bộ cài đang chuẩn bị bản mới; chưa thay dữ liệu.";
+// Between a message of ours and the system's description of what went wrong.
+inline constexpr const char* kDetail = " Chi tiết: ";
 
 // A panel folder installed without its manifest beside it (told by the status report).
 inline constexpr const char* kManifestMissing =

@@ -1,5 +1,7 @@
 #include "installer/engine/pinned_files.h"
 
+#include <system_error>
+
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
@@ -7,10 +9,24 @@
 #include "platform/files.h"
 
 namespace installer {
+namespace {
+
+// A packed file that cannot be opened as a regular file (missing, a folder, a link) is a
+// damaged installer as much as one whose bytes changed: the tampering message, then the
+// system's description.
+platform::Descriptor openPinned(const std::string& path) {
+    try {
+        return openPackedFile(path);
+    } catch (const std::system_error& error) {
+        reject(messages::kTampered + std::string(messages::kDetail) + error.what());
+    }
+}
+
+}  // namespace
 
 void copyPinned(const std::string& from, const std::string& to, mode_t mode,
                 const std::string& pinned) {
-    if (shaWhileCopying(from, to, mode) != pinned) reject(messages::kTampered);
+    if (shaWhileCopying(openPinned(from), to, mode) != pinned) reject(messages::kTampered);
 }
 
 PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinned)

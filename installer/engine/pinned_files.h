@@ -13,7 +13,9 @@
 namespace installer {
 
 // Copies `from` to the new file `to` with `mode` while digesting it; raises the tampering
-// InstallFailure when the digest is not `pinned`. Platform errors pass through.
+// InstallFailure when the digest is not `pinned`, and when `from` cannot be opened as a
+// regular file, followed then by the system's description. Platform errors of the copy pass
+// through.
 void copyPinned(const std::string& from, const std::string& to, mode_t mode,
                 const std::string& pinned);
 
@@ -22,8 +24,8 @@ void copyPinned(const std::string& from, const std::string& to, mode_t mode,
 // recovery and of the status report.
 class PinnedVerifier {
   public:
-    // Raises the tampering InstallFailure when the verifier at `path` is not the one whose
-    // digest is `pinned`.
+    // Raises the tampering InstallFailure, as copyPinned does, when the verifier at `path` is
+    // not the one whose digest is `pinned`.
     PinnedVerifier(const std::string& path, const std::string& pinned);
 
     // judgeInstalled and judgeInstalledEnvelope with this copy.

@@ -1,5 +1,8 @@
 // Preflight and staging: the lock, the free space, the packed files' digests, the unpacked
 // release and its helper's signature. Nothing installed is touched here.
+#include <cerrno>
+#include <system_error>
+
 #include "installer/engine/execute.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
@@ -9,6 +12,16 @@
 #include "platform/files.h"
 
 namespace installer {
+namespace {
+
+// The volume is full, or the user's quota on it is used up.
+bool fillsVolume(const std::system_error& error) {
+    std::error_condition condition = error.code().default_error_condition();
+    return condition == std::errc::no_space_on_device ||
+           condition == std::error_condition(EDQUOT, std::generic_category());
+}
+
+}  // namespace
 
 void Transaction::takeLock() {
     platform::Descriptor file = platform::openLockFile(at_.lockFile);
@@ -38,6 +51,19 @@ void Transaction::checkOneVolume() {
         if (platform::identityNoFollow(path) && operations_.volumeOf(path) != volume) {
             reject(messages::kSeparateVolumes);
         }
+    }
+}
+
+// A volume that fills up, or a quota that is reached, while the staging folder is made and the
+// packed files are copied into it is the user's to mend: said in a message of ours that says
+// what to do, the system's description after it.
+void Transaction::stage() {
+    try {
+        createStaging();
+        copyPackedFiles();
+    } catch (const std::system_error& error) {
+        if (!fillsVolume(error)) throw;
+        reject(messages::kStagingNoSpace + std::string(messages::kDetail) + error.what());
     }
 }
 

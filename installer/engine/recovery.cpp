@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <system_error>
@@ -70,62 +69,73 @@ bool Recovery::releaseVerifiesInPlace(const PinnedVerifier& verifier) const {
     }
 }
 
-// In a rollback's order: what stands in place of an earlier item found in `backup` is set
-// aside into `aside`, the manifest first; then the earlier panel and manifest return.
-std::vector<PlannedMove> Recovery::movesPuttingBack(const std::string& backup,
-                                                    const std::string& aside) const {
-    std::vector<PlannedMove> moves;
-    for (const char* name : {kEnvelopeFile, kPanelFolder}) {
-        std::string installed = platform::joinPath(at_.extensions, name);
-        if (somethingAt(platform::joinPath(backup, name)) && somethingAt(installed)) {
-            moves.push_back({installed, platform::joinPath(aside, name)});
+// In a rollback's order: what stands in place of an earlier item found in the backup folder
+// is set aside, the manifest first; then the earlier panel and manifest return. Every move is
+// checked before the first is made, so that a recovery that could not end changes nothing.
+void Recovery::planPuttingBack(RecoveryPlan& plan) const {
+    plan.aside = platform::joinPath(at_.backups, newBackupName());
+    try {
+        for (const char* name : {kEnvelopeFile, kPanelFolder}) {
+            if (somethingAt(platform::joinPath(plan.backup, name)) &&
+                somethingAt(platform::joinPath(at_.extensions, name))) {
+                plan.setAside.push_back(name);
+            }
         }
+        for (const char* name : {kPanelFolder, kEnvelopeFile}) {
+            if (somethingAt(platform::joinPath(plan.backup, name))) plan.putBack.push_back(name);
+        }
+        std::optional<std::string> made;
+        if (!plan.setAside.empty()) made = plan.aside;
+        checkMoves(moves(plan), made, operations_);
+    } catch (const std::system_error& obstacle) {
+        reject(messages::kRecoveryBlocked + std::string(obstacle.what()));
     }
-    for (const char* name : {kPanelFolder, kEnvelopeFile}) {
-        std::string backedUp = platform::joinPath(backup, name);
-        if (somethingAt(backedUp))
-            moves.push_back({backedUp, platform::joinPath(at_.extensions, name)});
+}
+
+std::vector<PlannedMove> Recovery::moves(const RecoveryPlan& plan) const {
+    std::vector<PlannedMove> moves;
+    for (const std::string& name : plan.setAside) {
+        moves.push_back(
+            {platform::joinPath(at_.extensions, name), platform::joinPath(plan.aside, name)});
+    }
+    for (const std::string& name : plan.putBack) {
+        moves.push_back(
+            {platform::joinPath(plan.backup, name), platform::joinPath(at_.extensions, name)});
     }
     return moves;
 }
 
-// Every move is checked before the first is made, so that a recovery that could not end
-// changes nothing; the folder things are set aside into is made only when something goes in.
-void Recovery::putBack(const std::string& backup, InstallFacts& facts) const {
-    const std::string aside = platform::joinPath(at_.backups, newBackupName());
-    std::vector<PlannedMove> moves;
-    std::optional<std::string> made;
-    try {
-        moves = movesPuttingBack(backup, aside);
-        if (std::any_of(moves.begin(), moves.end(),
-                        [&aside](const PlannedMove& move) { return move.to.starts_with(aside); })) {
-            made = aside;
-        }
-        checkMoves(moves, made, operations_);
-    } catch (const std::system_error& obstacle) {
-        reject(messages::kRecoveryBlocked + std::string(obstacle.what()));
-    }
-    if (made) {
-        ensureDirectory(aside, operations_.createFolder);
-        facts.recoveryBackup = aside;
+RecoveryPlan Recovery::plan() const {
+    RecoveryPlan plan;
+    plan.backup = platform::joinPath(at_.backups, journal_.read().backup);
+    refuseLinks(plan.backup);
+    PinnedVerifier verifier(at_.verifier, build_.verifierSHA);
+    plan.verifiesInPlace = releaseVerifiesInPlace(verifier);
+    if (!plan.verifiesInPlace) planPuttingBack(plan);
+    return plan;
+}
+
+// The folder things are set aside into is made only when something goes in.
+void Recovery::carryOut(const RecoveryPlan& plan, InstallFacts& facts) const {
+    bool settingAside = !plan.setAside.empty();
+    if (settingAside) {
+        ensureDirectory(plan.aside, operations_.createFolder);
+        facts.recoveryBackup = plan.aside;
         operations_.syncFolder(at_.backups);
     }
-    for (const PlannedMove& move : moves) operations_.move(move.from, move.to);
-    if (made) operations_.syncFolder(aside);
+    for (const PlannedMove& move : moves(plan)) operations_.move(move.from, move.to);
+    if (settingAside) operations_.syncFolder(plan.aside);
+    operations_.syncFolder(at_.extensions);
+    if (somethingAt(plan.backup)) operations_.syncFolder(plan.backup);
+    journal_.remove();
+    facts.recovered = true;
 }
 
 void Recovery::putBackInterruptedInstall(const Progress& progress, InstallFacts& facts) const {
     journal_.discardUnfinishedWrite();
     if (!journal_.present()) return;
     if (progress) progress(messages::kRecovering);
-    const std::string backup = platform::joinPath(at_.backups, journal_.read().backup);
-    refuseLinks(backup);
-    PinnedVerifier verifier(at_.verifier, build_.verifierSHA);
-    if (!releaseVerifiesInPlace(verifier)) putBack(backup, facts);
-    operations_.syncFolder(at_.extensions);
-    if (somethingAt(backup)) operations_.syncFolder(backup);
-    journal_.remove();
-    facts.recovered = true;
+    carryOut(plan(), facts);
 }
 
 std::vector<std::string> stagingFoldersIn(const std::string& extensions) {

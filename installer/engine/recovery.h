@@ -16,6 +16,18 @@ namespace installer {
 
 struct Locations;
 
+// What ending an interrupted install does, decided from the disk without changing it.
+struct RecoveryPlan {
+    std::string backup;  // the journal's backup folder
+    // The release in place verifies whole: the install is finished, only the journal goes.
+    bool verifiesInPlace = false;
+    // Otherwise the installed items (kPanelFolder, kEnvelopeFile) that stand where an earlier
+    // item found in `backup` goes, set aside into the new backup folder `aside`; then those
+    // earlier items, moved back into place. Each list in the order its moves are made.
+    std::vector<std::string> setAside, putBack;
+    std::string aside;  // made only when something is set aside
+};
+
 // The staging folders of earlier runs (".velmora-install-" and a UUID) in the extensions
 // folder `extensions`, as paths. Throws the platform's error when it cannot be listed.
 std::vector<std::string> stagingFoldersIn(const std::string& extensions);
@@ -38,6 +50,10 @@ class Recovery {
     // itself interrupted is simply run again.
     void putBackInterruptedInstall(const Progress& progress, InstallFacts& facts) const;
 
+    // What putBackInterruptedInstall will do with the journal that is there, changing
+    // nothing; it raises what that would raise before its first change.
+    RecoveryPlan plan() const;
+
     // Removes every staging folder of an earlier run (".velmora-install-" and a UUID) from
     // the extensions folder; none can be in use while the lock is held. Failures to remove
     // one are passed over.
@@ -46,9 +62,9 @@ class Recovery {
   private:
     void refuseLinks(const std::string& backup) const;
     bool releaseVerifiesInPlace(const PinnedVerifier& verifier) const;
-    std::vector<PlannedMove> movesPuttingBack(const std::string& backup,
-                                              const std::string& aside) const;
-    void putBack(const std::string& backup, InstallFacts& facts) const;
+    void planPuttingBack(RecoveryPlan& plan) const;
+    std::vector<PlannedMove> moves(const RecoveryPlan& plan) const;
+    void carryOut(const RecoveryPlan& plan, InstallFacts& facts) const;
 
     const Locations& at_;
     const InstallerBuild& build_;

@@ -28,6 +28,11 @@ inline std::string lockFileOf(const std::string& support) {
     return platform::joinPath(support, "install.lock");
 }
 
+// The folder of the backup folders, in the support folder.
+inline std::string backupsFolderOf(const std::string& support) {
+    return platform::joinPath(support, "Backups");
+}
+
 // The name of a new folder under "Backups": the UTC time and a UUID, so that two runs in one
 // second never share one.
 inline std::string newBackupName() {

@@ -20,7 +20,7 @@ Locations::Locations(const std::string& resources, const std::string& home)
     : extensions(extensionsFolderOf(home)),
       support(supportFolderOf(home)),
       lockFile(lockFileOf(support)),
-      backups(platform::joinPath(support, "Backups")),
+      backups(backupsFolderOf(support)),
       payload(platform::joinPath(resources, "payload.zip")),
       verifier(platform::joinPath(resources, "velmora-release-verify")),
       ditto(helper(resources, "ditto")),
@@ -53,8 +53,7 @@ InstallResult Transaction::run() {
     checkFreeSpace();
     checkOneVolume();
     report(messages::kChecking);
-    createStaging();
-    copyPackedFiles();
+    stage();
     unpack();
     verifyStagedRelease();
     verifyStagedHelper();

@@ -74,6 +74,9 @@ class Transaction {
     void takeLock();
     void checkFreeSpace();
     void checkOneVolume();
+    // The staging folder made and the packed files copied into it; a volume that fills up
+    // meanwhile is the staging-space InstallFailure.
+    void stage();
     void createStaging();
     void copyPackedFiles();
     // The path a helper program runs from: its staged copy, or the system program.

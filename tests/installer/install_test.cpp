@@ -3,6 +3,8 @@
 // as it was, no staging folder and a free lock.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <regex>
@@ -13,6 +15,7 @@
 #include "installer/engine/messages.h"
 #include "platform/file_lock.h"
 #include "platform/json.h"
+#include "platform/system_errors.h"
 
 namespace installtest {
 namespace {
@@ -102,6 +105,22 @@ struct Refusal {
     std::function<std::shared_ptr<void>(Sandbox&, InstallOperations&)> prepare;
 };
 
+// The start of the message for a volume that fills up while staging, before the system's
+// description.
+std::string stagingNoSpace() {
+    return messages::kStagingNoSpace + std::string(messages::kDetail);
+}
+
+// Makes the creation of the staging folder fail with the system's error `code`.
+void failStaging(InstallOperations& operations, int code) {
+    operations.createFolder = [code, create = operations.createFolder](const std::string& path) {
+        if (path.find("/.velmora-install-") != std::string::npos) {
+            platform::throwError(code, path);
+        }
+        create(path);
+    };
+}
+
 std::shared_ptr<void> replaceEarlier(Sandbox& sandbox, const std::string& version) {
     fs::remove_all(sandbox.installedPanel());
     fs::remove(sandbox.installedManifest());
@@ -161,6 +180,17 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
         {"1,200,000,000 bytes free", messages::kNoSpace, 0,
          [](Sandbox&, InstallOperations& operations) {
              operations.freeSpace = [](const std::string&) { return 1'200'000'000u; };
+             return nullptr;
+         }},
+        {"the volume full when the staging folder is made", StartsWith(stagingNoSpace() + "/"), 1,
+         [](Sandbox&, InstallOperations& operations) {
+             failStaging(operations, ENOSPC);
+             return nullptr;
+         }},
+        {"the user's quota used up when the staging folder is made",
+         AllOf(StartsWith(stagingNoSpace()), EndsWith(": Disk quota exceeded")), 1,
+         [](Sandbox&, InstallOperations& operations) {
+             failStaging(operations, EDQUOT);
              return nullptr;
          }},
         {"staged release of another version", messages::kWrongRelease, 2,
@@ -256,13 +286,22 @@ void replaceByMarkingScript(const Sandbox& s, const std::string& path) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// A packed file or bundled helper program changed after the build is refused before anything
-// is unpacked or run; a missing one is the platform's error.
+// A packed file or bundled helper program changed after the build, missing, or not a regular
+// file is refused as tampering before anything is unpacked or run; what the system said of one
+// that could not be opened follows the message.
 TEST(Install, PackedFilesAreProvenFirst) {
+    using Detail = std::function<std::string(const Sandbox&)>;
     struct Case {
         const char* name;
         std::function<void(const Sandbox&)> change;
-        bool tampered;  // the tampering message, else the platform's error
+        Detail detail;  // empty: the tampering message alone
+    };
+    // The description of a file missing from the resources folder, or else the helpers folder.
+    auto missing = [](const char* file, bool inResources) -> Detail {
+        return [file, inResources](const Sandbox& s) {
+            return (inResources ? s.resources() : s.helpers()) + "/" + file +
+                   ": No such file or directory";
+        };
     };
     const Case cases[] = {
         {"one byte of the payload",
@@ -271,20 +310,43 @@ TEST(Install, PackedFilesAreProvenFirst) {
              bytes[bytes.size() / 2] ^= 1;
              testsupport::writeFile(s.resources() + "/payload.zip", bytes);
          },
-         true},
+         {}},
         {"the verifier, which must not run",
          [](const Sandbox& s) {
              replaceByMarkingScript(s, s.resources() + "/velmora-release-verify");
          },
-         true},
+         {}},
         {"ditto, which must not run",
-         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/ditto"); }, true},
+         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/ditto"); },
+         {}},
         {"codesign, which must not run",
-         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/codesign"); }, true},
+         [](const Sandbox& s) { replaceByMarkingScript(s, s.helpers() + "/codesign"); },
+         {}},
         {"missing payload", [](const Sandbox& s) { fs::remove(s.resources() + "/payload.zip"); },
-         false},
+         missing("payload.zip", true)},
+        {"missing verifier",
+         [](const Sandbox& s) { fs::remove(s.resources() + "/velmora-release-verify"); },
+         missing("velmora-release-verify", true)},
+        {"missing ditto", [](const Sandbox& s) { fs::remove(s.helpers() + "/ditto"); },
+         missing("ditto", false)},
         {"missing codesign", [](const Sandbox& s) { fs::remove(s.helpers() + "/codesign"); },
-         false},
+         missing("codesign", false)},
+        {"the payload a folder",
+         [](const Sandbox& s) {
+             fs::remove(s.resources() + "/payload.zip");
+             fs::create_directory(s.resources() + "/payload.zip");
+         },
+         [](const Sandbox& s) {
+             return s.resources() + "/payload.zip: not a regular file: Invalid argument";
+         }},
+        {"the payload a link to the pinned payload",
+         [](const Sandbox& s) {
+             fs::rename(s.resources() + "/payload.zip", s.outside() + "/payload.zip");
+             fs::create_symlink(s.outside() + "/payload.zip", s.resources() + "/payload.zip");
+         },
+         [](const Sandbox& s) {
+             return s.resources() + "/payload.zip: Too many levels of symbolic links";
+         }},
     };
     auto release = makeRelease("1.1.7");
     for (const Case& c : cases) {
@@ -293,16 +355,14 @@ TEST(Install, PackedFilesAreProvenFirst) {
         sandbox.pack(*release);
         sandbox.pinned = sandbox.build();
         c.change(sandbox);
+        std::string message = messages::kTampered;
+        if (c.detail) message += messages::kDetail + c.detail(sandbox);
         ScriptedOperations scripted;
-        if (c.tampered) {
-            try {
-                sandbox.install(scripted.operations());
-                ADD_FAILURE() << "installed";
-            } catch (const installer::InstallFailure& failure) {
-                EXPECT_STREQ(failure.what(), messages::kTampered);
-            }
-        } else {
-            EXPECT_THROW(sandbox.install(scripted.operations()), std::system_error);
+        try {
+            sandbox.install(scripted.operations());
+            ADD_FAILURE() << "installed";
+        } catch (const installer::InstallFailure& failure) {
+            EXPECT_EQ(failure.what(), message);
         }
         // The staging folder the files were being copied into is all that was made, and it
         // is gone again.
@@ -314,8 +374,54 @@ TEST(Install, PackedFilesAreProvenFirst) {
         EXPECT_EQ(calls, (std::vector<std::string>{"create", "remove"}));
         EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});
         EXPECT_TRUE(fs::is_empty(sandbox.extensions()));
-        EXPECT_TRUE(fs::is_empty(sandbox.outside()));
+        EXPECT_FALSE(fs::exists(sandbox.outside() + "/ran"));
     }
+}
+
+// A tmpfs of `kilobytes` mounted at `folder` in a mount namespace of the test's own, unmounted
+// again with the object.
+class SmallVolume {
+  public:
+    SmallVolume(const std::string& folder, int kilobytes) : folder_(folder) {
+        fs::create_directories(folder);
+        std::string options = "size=" + std::to_string(kilobytes) + "k";
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallVolume() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The volume fills up for real while the packed files are copied into the staging folder: the
+// home folder's Library is a volume smaller than the verifier, whose free space is taken to be
+// enough. The message says to free space, the system's words after it; nothing stays behind.
+TEST(Install, AVolumeThatFillsUpWhileStagingAsksForSpace) {
+    constexpr int kVolumeKilobytes = 16;
+    Sandbox sandbox;
+    sandbox.pack(*makeRelease("1.1.7"));
+    ASSERT_GT(fs::file_size(sandbox.resources() + "/velmora-release-verify"),
+              kVolumeKilobytes * 1024u);
+    SmallVolume volume(sandbox.home() + "/Library", kVolumeKilobytes);
+    if (!volume.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    fs::create_directories(sandbox.extensions());
+    InstallOperations operations = InstallOperations::real();
+    operations.freeSpace = [](const std::string&) { return installer::kFreeSpaceFloor + 1; };
+
+    EXPECT_EQ(expectRefused(sandbox, operations),
+              stagingNoSpace() + "write: No space left on device");
+    EXPECT_EQ(sandbox.progress, std::vector<std::string>{messages::kChecking});
+    EXPECT_EQ(sandbox.stagingFolders(), 0);
+    EXPECT_TRUE(sandbox.lockIsFree());
 }
 
 // What a stand-in for the packed verifier answers: a report line with status 0, or, for an

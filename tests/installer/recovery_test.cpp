@@ -65,11 +65,16 @@ std::string strangerAt(const std::string& path) {
 }
 
 std::string manualRestore(const std::string& backup) {
-    return messages::kManualRestoreStart + backup + messages::kManualRestoreEnd;
+    return messages::kManualRestoreStart + backup + messages::kManualRestoreEnd + " " +
+           messages::kKeepBackups;
 }
 
 std::string journalOf(const Sandbox& s) {
     return s.support() + "/install.journal";
+}
+
+std::string unreadableJournal(const Sandbox& s) {
+    return messages::kJournalUnreadableStart + journalOf(s) + messages::kJournalUnreadableEnd;
 }
 
 // Ends an install of the sandbox right after the first call for which `call` holds.
@@ -106,14 +111,27 @@ TEST(Recovery, RefusesWhatItMustNotTouchAndTouchesNothing) {
          [](const Sandbox&, const std::string& backup) {
              return manualRestore(backup) + " " + strangerAt(backup + "/VelmoraPanel");
          }},
+        {"a link at the panel's place, the backup folder empty",
+         [](Sandbox& s, const std::string& backup) {
+             fs::rename(backup + "/VelmoraPanel", s.outside() + "/VelmoraPanel");
+             fs::create_directory_symlink(s.outside() + "/VelmoraPanel", s.installedPanel());
+         },
+         [](const Sandbox& s, const std::string&) {
+             return messages::kManualRestore + std::string(" ") + strangerAt(s.installedPanel());
+         }},
         {"a journal that is not one",
          [](Sandbox& s, const std::string&) {
              testsupport::writeFile(journalOf(s), "{\"version\":1");
          },
          [](const Sandbox& s, const std::string&) {
-             return messages::kJournalUnreadableStart + journalOf(s) +
-                    messages::kJournalUnreadableEnd;
+             return unreadableJournal(s) + " " + messages::kKeepBackups;
          }},
+        {"a journal that is not one, no backup holding anything",
+         [](Sandbox& s, const std::string& backup) {
+             fs::rename(backup + "/VelmoraPanel", s.installedPanel());
+             testsupport::writeFile(journalOf(s), "{\"version\":1");
+         },
+         [](const Sandbox& s, const std::string&) { return unreadableJournal(s); }},
         {"a verifier that is not the pinned one",
          [](Sandbox& s, const std::string&) {
              s.pinned = s.build();

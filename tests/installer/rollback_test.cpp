@@ -115,8 +115,8 @@ TEST(Rollback, UndoesExactlyWhatWasDone) {
         std::vector<std::string> backups = sandbox.backupFolders();
         ASSERT_EQ(backups.size(), 1u);
         if (c.undoFails) {
-            EXPECT_EQ(error,
-                      messages::kManualRestoreStart + backups[0] + messages::kManualRestoreEnd);
+            EXPECT_EQ(error, messages::kManualRestoreStart + backups[0] +
+                                 messages::kManualRestoreEnd + " " + messages::kKeepBackups);
             // The earlier release lies partly in place, partly in the backup folder.
             EXPECT_FALSE(fs::is_empty(backups[0]));
         } else {

@@ -9,6 +9,7 @@
 #include "bundle_fixture.h"
 #include "installer/app/unattended.h"
 #include "installer/engine/install_failure.h"
+#include "platform/system_errors.h"
 
 namespace testsupport {
 
@@ -28,6 +29,7 @@ installer::app::EngineCall ScriptedEngine::call() {
         }
         if (failure) throw installer::InstallFailure(*failure);
         if (failsStrangely) throw 17;
+        if (systemFailure) platform::throwError(ENOENT, *systemFailure);
         return result;
     };
 }
@@ -79,6 +81,7 @@ installer::app::Seams AppHarness::seams() {
         opened.push_back(file);
         return desktopOpens;
     };
+    if (systemOpener) seams.openFile = installer::app::systemSeams({}).openFile;
     seams.record = [this](const installer::HistoryEntry& entry) {
         std::lock_guard lock(recordedMutex_);
         recorded_.push_back(entry);

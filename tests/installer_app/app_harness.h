@@ -23,6 +23,9 @@ class ScriptedEngine {
     bool holdAtEnd = false;
     std::optional<std::string> failure;  // raised as an InstallFailure
     bool failsStrangely = false;         // raises an exception that is not a std::exception
+    // Raised as the platform's std::system_error of ENOENT, described as this and the system's
+    // description.
+    std::optional<std::string> systemFailure;
     installer::InstallResult result{std::nullopt, "/installed/VelmoraPanel"};
 
     installer::app::EngineCall call();
@@ -50,6 +53,8 @@ class AppHarness {
     bool resourcesPresent = true;
     std::vector<std::string> opened;  // files handed to the desktop
     bool desktopOpens = true;         // what the desktop answers when handed a file
+    // The system's file opener instead of the recorded one above.
+    bool systemOpener = false;
     int quits = 0;
 
     // The runs recorded in the history so far (from any thread).

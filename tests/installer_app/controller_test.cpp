@@ -1,9 +1,13 @@
 // The installer's controller through its window: the states of one installation, what each
 // lets the user do, the order in which texts reach the status line, the success alert and
 // the guide.
+#include <signal.h>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QtTest/QtTest>
+
+#include <filesystem>
 
 #include "app_harness.h"
 #include "installer/app/installer_style.h"
@@ -31,6 +35,7 @@ enum class Situation {
     kFailedNotUtf8,
     kFailedStrangely,
     kNoResources,
+    kFailedBySystem,
 };
 
 // A failure whose description holds a byte that is not UTF-8.
@@ -93,6 +98,11 @@ void reach(AppHarness& harness, Situation situation) {
             return;
         case Situation::kNoResources:
             harness.resourcesPresent = false;
+            pressStart(app);
+            QTRY_VERIFY(app.button()->isEnabled());
+            return;
+        case Situation::kFailedBySystem:
+            harness.engine.systemFailure = "/Contents/Helpers/ditto";
             pressStart(app);
             QTRY_VERIFY(app.button()->isEnabled());
             return;
@@ -174,6 +184,13 @@ void ControllerTest::states_data() {
     QTest::newRow("failed: no resources folder")
         << Situation::kNoResources << true << kInstall << true << noResources << false << 0
         << noResources << QStringLiteral("refused");
+    // A platform error is never the whole message: a sentence of ours comes first.
+    const QString bySystem = QStringLiteral(
+        "Hãy chạy lại bộ cài; nếu vẫn lỗi, hãy gọi Velmora và đọc phần chi tiết. Bộ cài gặp lỗi "
+        "của hệ thống. Chi tiết: /Contents/Helpers/ditto: No such file or directory");
+    QTest::newRow("failed with the platform's error")
+        << Situation::kFailedBySystem << true << kInstall << true << bySystem << false << 1
+        << bySystem << QStringLiteral("failed");
 }
 
 // In each state: the button, the close button, the status line (its whole text, and whether
@@ -413,18 +430,36 @@ void ControllerTest::guide_data() {
     QTest::addColumn<bool>("resourcesPresent");
     QTest::addColumn<bool>("guidePresent");
     QTest::addColumn<bool>("desktopOpens");
+    // The system's opener, xdg-open, found on a search path that holds only it, and run for
+    // real: its script after "#!/bin/sh", which gets the guide's path; empty: none there.
+    // Null: the recorded desktop, answering `desktopOpens`.
+    QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("alert");  // "%1" is the guide's path; empty: no alert
 
-    QTest::newRow("opened by the desktop") << true << true << true << QString();
-    QTest::newRow("the desktop cannot open it")
-        << true << true << false << QStringLiteral("Hãy mở tệp này bằng trình duyệt web:\n%1");
+    const QString inBrowser = QStringLiteral("Hãy mở tệp này bằng trình duyệt web:\n%1");
+    const QString handedOver = QStringLiteral("printf %s \"$1\" >\"${0%/*}/handed\"\n");
+    QTest::newRow("opened by the desktop") << true << true << true << QString() << QString();
+    QTest::newRow("the desktop cannot open it") << true << true << false << QString() << inBrowser;
     QTest::newRow("missing from the resources")
-        << true << false << true
+        << true << false << true << QString()
         << QStringLiteral(
                "Bộ cài thiếu tệp hướng dẫn. Hãy tải lại bộ cài từ Velmora. Tệp cần có ở:\n%1");
     QTest::newRow("no resources folder")
-        << false << false << true
+        << false << false << true << QString()
         << QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.");
+    QTest::newRow("xdg-open opens it") << true << true << true << handedOver << QString();
+    QTest::newRow("xdg-open has no method for opening it")
+        << true << true << true
+        << handedOver + QStringLiteral(
+                            "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                            "exit 3\n")
+        << inBrowser;
+    QTest::newRow("xdg-open still runs at the time limit, waiting for the browser it started")
+        << true << true << true
+        << handedOver + QStringLiteral("echo $$ >\"${0%/*}/pid\"\nexec /bin/sleep 30\n")
+        << QString();
+    QTest::newRow("no xdg-open on the search path")
+        << true << true << true << QStringLiteral("") << inBrowser;
 }
 
 // The guide button hands the guide to the desktop when it is among the resources; when the
@@ -435,18 +470,38 @@ void ControllerTest::guide() {
     QFETCH(bool, resourcesPresent);
     QFETCH(bool, guidePresent);
     QFETCH(bool, desktopOpens);
+    QFETCH(QString, opener);
     QFETCH(QString, alert);
     AppHarness harness;
     std::string guide = harness.resources() + "/Huong_dan_cai_dat.html";
     if (guidePresent) testsupport::writeFile(guide, "<html></html>");
     harness.resourcesPresent = resourcesPresent;
     harness.desktopOpens = desktopOpens;
+    testsupport::TempDir searchPath;
+    const QByteArray path = qgetenv("PATH");
+    auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    if (!opener.isNull()) {
+        harness.systemOpener = true;
+        qputenv("PATH", QByteArray::fromStdString(searchPath.path()));
+        if (!opener.isEmpty()) {
+            std::string script = searchPath / "xdg-open";
+            testsupport::writeFile(script, "#!/bin/sh\n" + opener.toStdString());
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        }
+    }
     App& app = harness.launch();
     QTest::mouseClick(app.window()->guideButton(), Qt::LeftButton);
 
+    if (std::filesystem::exists(searchPath / "pid")) {
+        ::kill(std::stoi(testsupport::readFile(searchPath / "pid")), SIGTERM);
+    }
     std::vector<std::string> handed;
     if (guidePresent) handed.push_back(guide);
-    QCOMPARE(harness.opened, handed);
+    if (opener.isNull()) {
+        QCOMPARE(harness.opened, handed);
+    } else if (!opener.isEmpty()) {
+        QCOMPARE(testsupport::readFile(searchPath / "handed"), guide);
+    }
     auto* box = app.window()->findChild<QMessageBox*>();
     QCOMPARE(box != nullptr, !alert.isEmpty());
     if (!box) return;

@@ -1,9 +1,11 @@
 // velmora-installer --unattended, end to end: the real program in the bundle the build made,
 // on sandbox home folders, with no display at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "sandbox_home.h"
@@ -24,6 +26,7 @@ const std::string kSuccess =
     "Đã cài Velmora Panel\n"
     "Mở Photoshop → Window → Extensions (Legacy) → Velmora Panel.\n";
 const std::string kBackup = "Bản cũ đã được sao lưu an toàn.\n";
+const std::string kTampered = "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.";
 
 TEST(Unattended, InstallsThenUpgradesWithABackup) {
     SandboxHome home;
@@ -91,9 +94,10 @@ TEST(Unattended, InstallsWhereverItLiesAndWhereverItsOutputGoes) {
 TEST(Unattended, AnUnusualUmaskShutsNoLaterRunOut) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     SandboxHome home;
+    const testsupport::ReachableCopy bundle(kBundle);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
-        testsupport::Invocation call = home.invocation();
+        testsupport::Invocation call = home.invocation(bundle.path());
         call.argv = {"/bin/sh", "-c", "umask 0222 && exec \"$0\" --unattended", call.argv[0]};
         testsupport::Outcome outcome =
             testsupport::run(testsupport::asUnprivileged(home.path(), call));
@@ -128,7 +132,8 @@ TEST(Unattended, RefusesWhilePhotoshopRuns) {
     std::filesystem::copy_file("/bin/sleep", photoshop);
     photoshop = std::filesystem::canonical(photoshop);
 
-    testsupport::Invocation call = home.invocation();
+    const testsupport::ReachableCopy bundle(kBundle);
+    testsupport::Invocation call = home.invocation(bundle.path());
     // Photoshop in the background; the command once its process runs Photoshop's program.
     call.argv = {"/bin/sh",
                  "-c",
@@ -153,7 +158,8 @@ TEST(Unattended, RefusesWhilePhotoshopRuns) {
 
 // The system's description in a failure reaches the terminal as UTF-8 in the user's
 // language, whatever character set the user's locale has: here a bundle that lost its
-// payload, in Vietnamese locales given by LC_ALL or by LANG, in TCVN 5712 or in UTF-8.
+// payload, in Vietnamese locales given by LC_ALL or by LANG, in TCVN 5712 or in UTF-8, after
+// the message that says to download the installer again.
 TEST(Unattended, SystemDescriptionsAreUtf8InEveryLocale) {
     const testsupport::CompiledLocales locales(
         {{"vi_VN.TCVN", "vi_VN", "TCVN5712-1"}, {"vi_VN.UTF-8", "vi_VN", "UTF-8"}});
@@ -188,25 +194,67 @@ TEST(Unattended, SystemDescriptionsAreUtf8InEveryLocale) {
         testsupport::Outcome outcome = testsupport::run(call);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
-        EXPECT_EQ(outcome.err, payload + ": " + c.description + "\n");
+        EXPECT_EQ(outcome.err, kTampered + " Chi tiết: " + payload + ": " + c.description + "\n");
     }
 }
 
-// A copy of the bundle elsewhere uses its own resources: here a payload changed by one byte,
-// which the engine refuses before unpacking anything.
-TEST(Unattended, ACopiedBundleWithATamperedPayloadIsRefused) {
-    testsupport::TempDir copies;
-    std::string copy = copies / "Velmora Installer.app";
-    std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
-    std::string payload = copy + "/Contents/Resources/payload.zip";
-    testsupport::writeFile(payload, testsupport::readFile(payload) + "x");
+// A copy of the bundle elsewhere uses its own resources: one damaged in any of these ways is
+// refused with the message that says to download the installer again, before anything is
+// unpacked; the system's description of a file that cannot be opened as one follows it.
+TEST(Unattended, ADamagedBundleIsRefusedAsTampered) {
+    struct Case {
+        const char* name;
+        const char* file;  // in the bundle
+        std::function<void(const std::string& file)> damage;
+        const char* detail;  // after the file's path; none: the message alone
+    };
+    const Case cases[] = {
+        {"a payload one byte longer", "Contents/Resources/payload.zip",
+         [](const std::string& file) {
+             testsupport::writeFile(file, testsupport::readFile(file) + "x");
+         },
+         nullptr},
+        {"the unpacker missing", "Contents/Helpers/ditto",
+         [](const std::string& file) { std::filesystem::remove(file); },
+         ": No such file or directory"},
+        {"the verifier missing", "Contents/Resources/velmora-release-verify",
+         [](const std::string& file) { std::filesystem::remove(file); },
+         ": No such file or directory"},
+        {"the payload a folder", "Contents/Resources/payload.zip",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         ": not a regular file: Invalid argument"},
+        {"the payload a link to the bundle's own payload", "Contents/Resources/payload.zip",
+         [](const std::string& file) {
+             std::filesystem::rename(file, file + ".real");
+             std::filesystem::create_symlink("payload.zip.real", file);
+         },
+         ": Too many levels of symbolic links"},
+        {"the payload a FIFO", "Contents/Resources/payload.zip",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         ": not a regular file: Invalid argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir copies;
+        std::string copy = copies / "Velmora Installer.app";
+        std::filesystem::copy(kBundle, copy, std::filesystem::copy_options::recursive);
+        std::string file = copy + "/" + c.file;
+        c.damage(file);
 
-    SandboxHome home;
-    testsupport::Outcome outcome = home.install(copy);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
-    EXPECT_EQ(outcome.err, "Bộ cài thiếu tệp hoặc đã bị thay đổi. Hãy tải lại từ Velmora.\n");
-    EXPECT_FALSE(std::filesystem::exists(home.extensions() + "/VelmoraPanel"));
+        SandboxHome home;
+        testsupport::Outcome outcome = home.install(copy);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "Đang kiểm tra bộ cài…\n");
+        std::string detail = c.detail ? " Chi tiết: " + file + c.detail : "";
+        EXPECT_EQ(outcome.err, kTampered + detail + "\n");
+        EXPECT_FALSE(std::filesystem::exists(home.extensions() + "/VelmoraPanel"));
+    }
 }
 
 // A copy of the bundle installs, and then reports the installation it made, with the build and

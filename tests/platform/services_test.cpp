@@ -1,6 +1,7 @@
 // Platform services of the install transaction whose faults would not show through it:
-// the version order, moves and removals near symbolic links, the lock file's permissions,
-// the process list's owner filter and the names it gives, and file stamps.
+// the version order, moves and removals near symbolic links, the bounded read of a file, the
+// lock file's permissions and the question whether another holds it, the process list's owner
+// filter and the names it gives, and file stamps.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -116,6 +118,44 @@ TEST(RemoveTree, RemovesAChainDeeperThanTheDescriptorLimit) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
 }
 
+// A file's bounded read takes a regular file within its bound, and refuses anything else at
+// once: a FIFO without a writer would stall a read that waited for one.
+TEST(BoundedRead, TakesRegularFilesWithinTheirBoundOnly) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "file", "12345");
+    fs::create_symlink(dir / "file", dir / "link");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t limit;
+        bool followLink;
+        int error;  // 0: the file's text is read
+    } cases[] = {
+        {"a file within its bound", dir / "file", 5, false, 0},
+        {"a file past its bound", dir / "file", 4, false, EFBIG},
+        {"a link", dir / "link", 5, false, ELOOP},
+        {"a link followed on request", dir / "link", 5, true, 0},
+        {"a FIFO without a writer", dir / "fifo", 5, false, EINVAL},
+        {"a folder", dir / "folder", 5, false, EINVAL},
+        {"a device", "/dev/zero", 5, false, EINVAL},
+        {"nothing", dir / "missing", 5, false, ENOENT},
+    };
+    ::alarm(30);  // a read that waits on the FIFO ends the test instead of hanging it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(readFileUpTo(c.path, c.limit, c.followLink), "12345");
+            EXPECT_EQ(c.error, 0);
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), c.error) << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.path)) << error.what();
+        }
+    }
+    ::alarm(0);
+}
+
 // Under umask 0222 a new lock file is still exactly 0600, and one left 0400 by an earlier run
 // of the same user is set back, so that it opens read-write again. Run as an unprivileged
 // user, for whom permissions count.
@@ -146,6 +186,21 @@ TEST(LockFile, IsExactly0600WhateverTheUmask) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a new lock file, 2: the one left 0400";
+}
+
+// Asking whether another holds the lock takes it only for the asking, and makes no lock file.
+TEST(LockFile, IsAskedAboutWithoutBeingKeptOrMade) {
+    testsupport::TempDir dir;
+    const std::string path = dir / "install.lock";
+    EXPECT_FALSE(lockHeldElsewhere(path));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    Descriptor holder = openLockFile(path);
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(lockHeldElsewhere(path));
+    ASSERT_EQ(tryLockExclusive(holder), LockAttempt::acquired);  // released after the asking
+    EXPECT_TRUE(lockHeldElsewhere(path));
+    unlockAndClose(holder);
+    EXPECT_FALSE(lockHeldElsewhere(path));
 }
 
 std::string executableOf(pid_t pid) {

@@ -47,14 +47,18 @@ TEST(HostileTrees, AreWalkedWholeWithFewDescriptors) {
          "sealed: Permission denied", true, true},
     };
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the verifier as another user";
+    const testsupport::ReachableCopy verifier(VELMORA_VERIFY);  // for the other user
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Release release;
         c.plant(release);
         Invocation call = release.verifyCall();
         call.openFileLimit = kOpenFileLimit;
-        Outcome outcome = testsupport::runOnOneAndEveryCpu(
-            c.unprivileged ? testsupport::asUnprivileged(release.dir().path(), call) : call);
+        if (c.unprivileged) {
+            call.argv[0] = verifier.path();
+            call = testsupport::asUnprivileged(release.dir().path(), call);
+        }
+        Outcome outcome = testsupport::runOnOneAndEveryCpu(call);
         if (c.failure.empty()) {
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_EQ(outcome.err, "");

@@ -544,9 +544,10 @@ Outcome verifyWithUnreadableFolder(const std::string& unreadable) {
     Release release;
     std::filesystem::permissions(release.dir().path(), perms::owner_all | perms::others_exec);
     std::filesystem::permissions(release.file(unreadable), perms::others_exec);
+    const testsupport::ReachableCopy verifier(VELMORA_VERIFY);
     Outcome outcome =
         testsupport::run({{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                           VELMORA_VERIFY, release.envelopePath(), release.root()}});
+                           verifier.path(), release.envelopePath(), release.root()}});
     std::filesystem::permissions(release.file(unreadable), perms::owner_all);
     return outcome;
 }

@@ -38,6 +38,12 @@ TempDir::~TempDir() {
     if (failed) run({{"rm", "-rf", "--", path_}});
 }
 
+ReachableCopy::ReachableCopy(const std::string& item)
+    : path_(folder_ / std::filesystem::path(item).filename().string()) {
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
+    std::filesystem::copy(item, path_, std::filesystem::copy_options::recursive);
+}
+
 std::string makeFolderChain(const std::string& base, int depth, const std::string& file) {
     int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string relative;
@@ -75,8 +81,10 @@ Tree snapshot(const std::string& root) {
             tree[relative] = "link " + fs::read_symlink(path).string();
         } else if (fs::is_directory(path)) {
             tree[relative] = "folder " + mode;
-        } else {
+        } else if (fs::is_regular_file(path)) {
             tree[relative] = "file " + mode + " " + testsupport::readFile(path);
+        } else {
+            tree[relative] = "special " + std::to_string(attributes.st_mode);
         }
     };
     describe(root, ".");

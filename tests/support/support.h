@@ -42,9 +42,24 @@ class TempDir {
 // relative to `base`.
 std::string makeFolderChain(const std::string& base, int depth, const std::string& file = "");
 
+// A copy of the program or folder `item` (an application bundle, say) in a fresh folder under
+// the system's temporary folder that every user may search: a program run as another user
+// (asUnprivileged) cannot reach a build folder inside a folder only its owner may enter, as a
+// checkout in root's home folder is.
+class ReachableCopy {
+  public:
+    explicit ReachableCopy(const std::string& item);
+    // The copy, under the original's name.
+    const std::string& path() const { return path_; }
+
+  private:
+    TempDir folder_;
+    std::string path_;
+};
+
 // A folder tree as text: each entry's relative path with its kind, permissions and contents
-// (or link target); empty when nothing is at `root`. Equal snapshots mean byte-for-byte equal
-// trees.
+// (or link target; a FIFO or a device is not opened); empty when nothing is at `root`. Equal
+// snapshots mean byte-for-byte equal trees.
 using Tree = std::map<std::string, std::string>;
 Tree snapshot(const std::string& root);
 

@@ -24,8 +24,7 @@ template <typename T>
 using Owned = platform::OpenSslOwned<T>;
 
 Owned<BIO> pemSource(const std::string& path) {
-    std::string text = platform::readFileUpTo(path, kPemLimit, false);
-    if (text.size() > kPemLimit) throw ToolError(path + ": too large for a PEM file");
+    std::string text = platform::readFileUpTo(path, kPemLimit);
     Owned<BIO> bio(BIO_new(BIO_s_mem()));
     if (!bio || BIO_write(bio.get(), text.data(), int(text.size())) != int(text.size())) {
         throw ToolError(path + ": cannot be buffered");

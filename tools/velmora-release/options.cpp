@@ -33,9 +33,7 @@ std::optional<std::string> Options::optional(const std::string& name) const {
 
 std::string readWholeFile(const std::string& path) {
     constexpr std::size_t kLimit = std::size_t{1} << 30;
-    std::string text = platform::readFileUpTo(path, kLimit, true);
-    if (text.size() > kLimit) throw ToolError(path + ": file too large");
-    return text;
+    return platform::readFileUpTo(path, kLimit, true);
 }
 
 }  // namespace velmora_release
