@@ -212,6 +212,15 @@ std::function<void(Release&)> editEnvelope(std::function<void(Json&)> edit) {
     };
 }
 
+// Signs the manifest with a key the build does not trust, under the trusted key's id.
+void signedWithAnUnknownKeyUnderTheTrustedId(Release& r) {
+    Json trusted = r.envelope();
+    r.sign(r.manifest.dump(), Release::unknownKey());
+    Json forged = r.envelope();
+    forged["key_id"] = trusted["key_id"];
+    r.writeEnvelope(forged);
+}
+
 std::function<void(Release&)> editManifest(std::function<void(Json&)> edit) {
     return [edit](Release& r) {
         edit(r.manifest);
@@ -309,15 +318,7 @@ TEST(Verify, RefusesBadSignatures) {
         {"385 bytes",
          editEnvelope([](Json& e) { e["signature"] = base64url(std::string(385, '\x01')); }),
          mismatch},
-        {"signed with another key",
-         [](Release& r) {
-             Json trusted = r.envelope();
-             r.sign(r.manifest.dump(), Release::unknownKey());
-             Json forged = r.envelope();
-             forged["key_id"] = trusted["key_id"];
-             r.writeEnvelope(forged);
-         },
-         mismatch},
+        {"signed with another key", signedWithAnUnknownKeyUnderTheTrustedId, mismatch},
     });
 }
 
@@ -646,14 +647,7 @@ TEST(EnvelopeOnly, ProvesTheEnvelopeAndTheManifestAlone) {
         {"signed with an unknown key",
          [](Release& r) { r.sign(r.manifest.dump(), Release::unknownKey()); }, rejected(bad)},
         {"signed with an unknown key under the current key's id",
-         [](Release& r) {
-             Json trusted = r.envelope();
-             r.sign(r.manifest.dump(), Release::unknownKey());
-             Json forged = r.envelope();
-             forged["key_id"] = trusted["key_id"];
-             r.writeEnvelope(forged);
-         },
-         rejected("Release manifest signature mismatch")},
+         signedWithAnUnknownKeyUnderTheTrustedId, rejected("Release manifest signature mismatch")},
         {"signed with the previous key, not accepted",
          [](Release& r) { r.sign(r.manifest.dump(), Release::previousKey()); }, rejected(bad)},
         {"envelope cut short",
