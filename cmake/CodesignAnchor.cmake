@@ -92,17 +92,21 @@ endforeach()
 # signed again gives the same bytes and the archive is reproducible (an EC signature differs
 # every time). Only its public half is written out, into the build tree, and nothing of the key
 # is printed.
+function(velmora_refuse_signing_key reason)
+    message(NOTICE "VELMORA_SIGNING_KEY ${VELMORA_SIGNING_KEY}: ${reason}")
+    message(FATAL_ERROR "VELMORA_SIGNING_KEY refused")
+endfunction()
 if(VELMORA_SIGNING_KEY)
     set(signing_public "${CMAKE_BINARY_DIR}/codesign-anchor/signing-public.der")
     execute_process(COMMAND "${OPENSSL_PROGRAM}" pkey -in "${VELMORA_SIGNING_KEY}" -passin pass:
                             -pubout -outform DER -out "${signing_public}"
                     RESULT_VARIABLE signing_status OUTPUT_QUIET ERROR_QUIET)
     if(NOT signing_status EQUAL 0)
-        message(FATAL_ERROR "VELMORA_SIGNING_KEY ${VELMORA_SIGNING_KEY}: openssl cannot read it as an unencrypted PEM private key; give the Developer ID key without a passphrase")
+        velmora_refuse_signing_key("openssl cannot read it as an unencrypted PEM private key; give the Developer ID key without a passphrase")
     endif()
     file(READ "${signing_public}" signing_public_hex HEX)
     if(NOT signing_public_hex MATCHES "${VELMORA_RSA_SPKI_PATTERN}")
-        message(FATAL_ERROR "VELMORA_SIGNING_KEY ${VELMORA_SIGNING_KEY}: not an RSA key; the installer bundle's programs are signed with an RSA Developer ID key, whose signatures, unlike EC ones, make the same archive from the same inputs")
+        velmora_refuse_signing_key("not an RSA key; give an RSA Developer ID key, whose signatures, unlike EC ones, make the same archive from the same inputs")
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_SIGNING_KEY}")
 endif()
