@@ -28,23 +28,26 @@ std::string digestOf(const std::string& archive) {
     return platform::hexLower(platform::sha256OfDescriptor(file->get()).digest);
 }
 
-bool isKind(const std::string& path, mode_t kind) {
+bool isRegularFile(const std::string& path) {
     auto attributes = platform::attributesIfPresent(path);
-    return attributes && (attributes->st_mode & S_IFMT) == kind;
+    return attributes && S_ISREG(attributes->st_mode);
 }
 
-// Unpacks the archive with the unpacker the bundle carries and returns its installer program;
-// refuses an archive whose one top item is not the installer bundle holding its program.
+// Unpacks the archive with the ditto layer's extraction and returns its installer program;
+// refuses an archive whose one top item is not the installer bundle holding its program, a
+// regular file reached through no link.
 std::string unpackBundle(const std::string& archive, const std::string& folder) {
     // Names marked UTF-8 in the archive are then made as the same bytes.
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
         throw ToolError("the C.UTF-8 locale is not available");
     }
     ditto::extractZip(archive, folder);
-    std::string bundle = platform::joinPath(folder, kBundle);
-    std::string program = platform::joinPath(bundle, kInstaller);
-    if (platform::entryNames(folder) != std::vector{kBundle} || !isKind(bundle, S_IFDIR) ||
-        !isKind(program, S_IFREG)) {
+    std::string program = platform::joinPath(folder, kBundle + "/" + kInstaller);
+    std::optional<std::string> real = platform::realPath(program);
+    if (platform::entryNames(folder) != std::vector{kBundle} ||
+        real != platform::joinPath(platform::realPath(folder).value_or(""),
+                                   kBundle + "/" + kInstaller) ||
+        !isRegularFile(program)) {
         throw ToolError(archive + ": not an installer archive: it must hold the one folder \"" +
                         kBundle + "\" with its program " + kInstaller);
     }
