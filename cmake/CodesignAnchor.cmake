@@ -88,6 +88,38 @@ foreach(file VELMORA_SIGNING_KEY_FILE VELMORA_SIGNING_CERTS_FILE)
     endif()
 endforeach()
 
+# The Developer ID key must be RSA: its signatures are deterministic, so that the same bundle
+# signed again gives the same bytes and the archive is reproducible (an EC signature differs
+# every time). Only its public half is written out, into the build tree, and nothing of the key
+# is printed.
+function(velmora_refuse_signing_key reason)
+    message(NOTICE "VELMORA_SIGNING_KEY ${VELMORA_SIGNING_KEY}: ${reason}")
+    message(FATAL_ERROR "VELMORA_SIGNING_KEY refused")
+endfunction()
+if(VELMORA_SIGNING_KEY)
+    set(signing_public "${CMAKE_BINARY_DIR}/codesign-anchor/signing-public.der")
+    execute_process(COMMAND "${OPENSSL_PROGRAM}" pkey -in "${VELMORA_SIGNING_KEY}" -passin pass:
+                            -pubout -outform DER -out "${signing_public}"
+                    RESULT_VARIABLE signing_status OUTPUT_QUIET ERROR_QUIET)
+    if(NOT signing_status EQUAL 0)
+        velmora_refuse_signing_key("openssl cannot read it as an unencrypted PEM private key; give the Developer ID key without a passphrase")
+    endif()
+    file(READ "${signing_public}" signing_public_hex HEX)
+    if(NOT signing_public_hex MATCHES "${VELMORA_RSA_SPKI_PATTERN}")
+        velmora_refuse_signing_key("not an RSA key; give an RSA Developer ID key, whose signatures, unlike EC ones, make the same archive from the same inputs")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_SIGNING_KEY}")
+endif()
+
+# Set when the bundle's programs would carry the development identity while the anchor is
+# another root: it does not trust them, so the verifier refuses every customer release (it
+# checks its own Developer ID signature for those). The bundle's build stops such a payload.
+set(VELMORA_DEVELOPMENT_SIGNING_UNTRUSTED OFF)
+file(READ "${VELMORA_CODESIGN_KEYS}/root.pem" development_root_text)
+if(NOT VELMORA_SIGNING_KEY AND NOT VELMORA_CODESIGN_ANCHOR_PEM_TEXT STREQUAL development_root_text)
+    set(VELMORA_DEVELOPMENT_SIGNING_UNTRUSTED ON)
+endif()
+
 # Appends the build's Developer ID signature to FILE after TARGET is built, replacing any.
 function(velmora_sign_after_build target file)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -19,6 +19,9 @@ set(VELMORA_PREVIOUS_RELEASE_KEYS "" CACHE STRING
     "PEM files of retired release-signing public keys (a CMake list)")
 
 set(VELMORA_DEV_KEYS "${CMAKE_BINARY_DIR}/dev-keys")
+# The start of a SubjectPublicKeyInfo DER, in lower-case hex, whose algorithm is rsaEncryption
+# (1.2.840.113549.1.1.1, NULL parameters).
+set(VELMORA_RSA_SPKI_PATTERN "^30(82....|81..|[0-7].)300d06092a864886f70d0101010500")
 set(VELMORA_RELEASE_DIR "${CMAKE_BINARY_DIR}/release-key")
 file(MAKE_DIRECTORY "${VELMORA_RELEASE_DIR}")
 
@@ -75,9 +78,8 @@ macro(velmora_trust_release_key setting source current)
     if(release_key_status EQUAL 0)
         file(READ "${release_key_der}" release_key_hex HEX)
     endif()
-    # A SubjectPublicKeyInfo whose algorithm is rsaEncryption (1.2.840.113549.1.1.1, NULL
-    # parameters), the only kind the programs import.
-    if(NOT release_key_hex MATCHES "^30(82....|81..|[0-7].)300d06092a864886f70d0101010500")
+    # An RSA key, the only kind the programs import.
+    if(NOT release_key_hex MATCHES "${VELMORA_RSA_SPKI_PATTERN}")
         message(FATAL_ERROR "${setting}: ${source} is not an RSA public key")
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")

@@ -1,5 +1,6 @@
 // velmora-installer: the installer window, or with --unattended the same installation without
-// any window or display; --status, --help and --version answer without any display either.
+// any window or display; --status, --check-payload, --help and --version answer without any
+// display either.
 #include <QApplication>
 #include <QStringList>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "installer/engine/installer.h"
 #include "platform/app_bundle.h"
 #include "platform/display_server.h"
+#include "platform/json.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -150,6 +152,36 @@ int printStatus(bool json) {
     return installer::app::runStatus(shippedSeams(), installer::shippedBuild(), json);
 }
 
+// The release identity a bundle installs, as one JSON line: what its payload was proven as.
+std::string identityLine(const installer::InstallerBuild& build) {
+    platform::Json identity = {
+        {"version", build.releaseVersion},
+        {"channel", build.channel},
+        {"team",
+         platform::textOrNull(build.team.empty() ? std::nullopt : std::optional(build.team))},
+        {"helper_version", build.helperVersion},
+        {"helper_abi", build.helperAbi}};
+    return platform::writeJson(identity) + "\n";
+}
+
+// Proves the bundle's payload as an installation would, in a private temporary folder, without
+// any home folder, lock or Photoshop check; prints the identity it was proven with. A refusal
+// is its message on standard error, status 1.
+int checkPayload() {
+    // The user's locale, as for the unattended mode: the system's words in a refusal are in the
+    // user's language.
+    std::setlocale(LC_ALL, "");
+    const installer::InstallerBuild& build = installer::shippedBuild();
+    try {
+        installer::Installer(build).checkPayload(installer::app::resourcesFolder(shippedSeams()));
+    } catch (...) {
+        platform::writeStandardError(installer::app::shownFailure() + "\n");
+        return 1;
+    }
+    platform::writeStandardOutput(identityLine(build));
+    return 0;
+}
+
 int printVersion() {
     platform::writeStandardOutput(std::string(installer::app::texts::kProgramName) + " " +
                                   installer::shippedBuild().releaseVersion + "\n");
@@ -200,6 +232,7 @@ int main(int argc, char** argv) {
          [] { return runUnattended({.replaceUnverified = true}); }},
         {{"--status"}, [] { return printStatus(false); }},
         {{"--status", "--json"}, [] { return printStatus(true); }},
+        {{"--check-payload"}, checkPayload},
         {{"--version"}, printVersion},
         {{"--help"}, printUsage},
     };

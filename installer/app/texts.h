@@ -54,7 +54,7 @@ inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
 // standard error for arguments it does not take.
 inline constexpr const char* kUsage =
     "Cách dùng (usage): velmora-installer [--unattended [--replace-unverified] |\n"
-    "                   --status [--json] | --help | --version]\n"
+    "                   --status [--json] | --check-payload | --help | --version]\n"
     "  không có đối số (no arguments): cửa sổ cài đặt (the installer window)\n"
     "  --unattended: cài không cần cửa sổ; từng bước in ra đầu ra chuẩn; mã thoát 0 khi\n"
     "      thành công, 1 khi bị từ chối hoặc gặp lỗi (mô tả in ra lỗi chuẩn)\n"
@@ -72,6 +72,12 @@ inline constexpr const char* kUsage =
     "      (the installation's status for support, changing nothing; --json: one JSON\n"
     "      object; exit status 0 when the installed release verifies, 1 when none is\n"
     "      installed or it does not verify, 2 when the status could not be gathered)\n"
+    "  --check-payload: kiểm tra gói cài trong bộ cài đúng như khi cài, trong một thư mục\n"
+    "      tạm, không đụng tới bản đã cài; in nhận dạng bản phát hành thành một dòng JSON;\n"
+    "      mã thoát 0 khi đạt, 1 khi không đạt (lý do in ra lỗi chuẩn)\n"
+    "      (prove the bundle's payload exactly as an installation does, in a temporary\n"
+    "      folder, touching nothing installed; print the release identity as one JSON line;\n"
+    "      exit status 0 when it passes, 1 when it does not, the reason on standard error)\n"
     "  --help: in hướng dẫn này (print this usage)\n"
     "  --version: in phiên bản Velmora Panel mà bộ cài này cài\n"
     "      (print the version of Velmora Panel this installer installs)\n";

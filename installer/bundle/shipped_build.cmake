@@ -5,15 +5,19 @@
 # In: PAYLOAD, the bundle's payload.zip; PAYLOAD_SETTING, the VELMORA_PAYLOAD it was copied
 # from (empty for the demo release); VERIFIER, the bundle's signed verifier; for each helper
 # program NAME (DITTO, CODESIGN) either NAME_BUNDLED, the bundled file, or NAME_SYSTEM, the
-# system program's path; WORK, a scratch folder; TEMPLATE and GUIDE_TEMPLATE.
+# system program's path; WORK, a scratch folder; TEMPLATE and GUIDE_TEMPLATE; ARCHIVES, the
+# build folder, where the archive of the bundle goes; DEVELOPMENT_SIGNING_UNTRUSTED, set when
+# the bundle's programs carry the development identity under a production anchor.
 # Out: OUT (the constants, rewritten only when their text changes), GUIDE, and IDENTITY (the
 # release identity as CMake settings, for the archive's name).
 #
 cmake_minimum_required(VERSION 3.25)
 
 # A payload the bundle's verifier or codesign refuses stops the build with the reason, and the
-# bundle's payload.zip is removed with the constants and guide of any earlier run: a bundle
-# that cannot install is never left behind.
+# bundle's payload.zip is removed with the constants and guide of any earlier run, and the
+# build folder's archive and digest file with them: a bundle that cannot install, or the
+# archive of an earlier one, is never left behind.
+include("${CMAKE_CURRENT_LIST_DIR}/bundle_checks.cmake")
 
 if(PAYLOAD_SETTING)
     set(payload_name "VELMORA_PAYLOAD ${PAYLOAD_SETTING}")
@@ -25,6 +29,7 @@ endif()
 function(refuse reason)
     file(REMOVE "${PAYLOAD}" "${OUT}" "${GUIDE}" "${IDENTITY}")
     file(REMOVE_RECURSE "${WORK}")
+    velmora_remove_archives("${ARCHIVES}")
     message(NOTICE "Installer bundle not made: ${payload_name} ${reason}")
     message(FATAL_ERROR "Installer bundle not made")
 endfunction()
@@ -48,27 +53,6 @@ function(run_or_refuse reason)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-# The release's channel and, for a customer release, its team, read from the envelope's
-# manifest so that the verifier is run with the requirements the installer will give it. The
-# verifier proves what is read here; what cannot be read is left for it to refuse.
-function(read_requirements envelope out_channel out_team)
-    set(channel "")
-    set(team "")
-    file(SIZE "${envelope}" bytes)
-    if(bytes LESS_EQUAL 8388608)
-        file(READ "${envelope}" text)
-        string(JSON manifest ERROR_VARIABLE error GET "${text}" payload_json)
-        if(NOT error)
-            string(JSON channel ERROR_VARIABLE error GET "${manifest}" channel)
-            if(channel STREQUAL "customer")
-                string(JSON team ERROR_VARIABLE error GET "${manifest}" apple_team_id)
-            endif()
-        endif()
-    endif()
-    set(${out_channel} "${channel}" PARENT_SCOPE)
-    set(${out_team} "${team}" PARENT_SCOPE)
-endfunction()
-
 # 1. Unpacked with the bundle's ditto into a fresh scratch folder.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -81,9 +65,14 @@ if(NOT EXISTS "${envelope}" OR IS_DIRECTORY "${envelope}" OR NOT IS_DIRECTORY "$
     refuse("is not an installer payload: it holds no VelmoraPanel.release.json beside an extension folder")
 endif()
 
-# 2. Proven by the bundle's verifier, with the team a customer release names required, then
-# its helper's signature checked by the bundle's codesign.
-read_requirements("${envelope}" channel team)
+# 2. Proven by the bundle's verifier, with the team a customer release names required; the
+# runtime files the panel's helper requires listed; then its helper's signature checked by the
+# bundle's codesign. A customer release whose bundle the verifier would refuse for the
+# development identity is stopped first, naming the settings that mend it.
+velmora_read_requirements("${envelope}" channel team)
+if(channel STREQUAL "customer" AND DEVELOPMENT_SIGNING_UNTRUSTED)
+    refuse("${VELMORA_DEVELOPMENT_SIGNING_REFUSAL}")
+endif()
 set(requirements)
 if(team)
     set(requirements --require-channel customer --require-team "${team}")
@@ -91,6 +80,18 @@ endif()
 run_or_refuse("is refused by the bundle's verifier (with the build's VELMORA_RELEASE_PUBLIC_KEY and VELMORA_CODESIGN_ANCHOR)"
               "${VERIFIER}" "${envelope}" "${extension}" ${requirements})
 set(report "${output}")
+# The verifier proved that the folder holds exactly what the inventory lists, so a file present
+# is a file listed.
+set(unlisted)
+foreach(runtime_file native/velmora-helper host/bootstrap.jsx)
+    if(NOT EXISTS "${extension}/${runtime_file}" OR IS_DIRECTORY "${extension}/${runtime_file}")
+        list(APPEND unlisted "${runtime_file}")
+    endif()
+endforeach()
+if(unlisted)
+    list(JOIN unlisted ", " unlisted)
+    refuse("lists no ${unlisted} in its inventory, which the panel's helper requires of every installation (it would answer every request with \"Incomplete runtime inventory\"): add the file to the release folder, then make, sign and pack the release again")
+endif()
 run_or_refuse("has a helper whose code signature the bundle's codesign refuses"
               "${codesign}" --verify --strict --all-architectures
               "${extension}/native/velmora-helper")

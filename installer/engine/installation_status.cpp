@@ -8,6 +8,7 @@
 #include "installer/engine/messages.h"
 #include "installer/engine/pinned_files.h"
 #include "installer/engine/recovery.h"
+#include "installer/engine/release_manifest.h"
 #include "installer/engine/support_folder.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
@@ -19,8 +20,6 @@
 namespace installer {
 namespace {
 
-// The verifier reads no larger envelope.
-constexpr std::size_t kEnvelopeLimit = 8 * 1024 * 1024;
 constexpr std::size_t kHistoryShown = 10;
 
 bool present(const std::string& path) {
@@ -162,11 +161,7 @@ InstallationStatus gatherAll(const InstallerBuild& build, const std::string& res
 
 UncheckedIdentity readUncheckedIdentity(const std::string& envelope) {
     try {
-        platform::Json outer =
-            platform::parseJsonDocument(platform::readFileUpTo(envelope, kEnvelopeLimit));
-        std::optional<std::string> payload = textMember(outer, "payload_json");
-        if (!payload) return {};
-        platform::Json manifest = platform::parseJsonDocument(*payload);
+        platform::Json manifest = envelopeManifest(envelope);
         return {textMember(manifest, "version"), textMember(manifest, "channel")};
     } catch (const std::exception&) {
         return {};

@@ -76,6 +76,13 @@ class Installer {
     InstallResult install(const std::string& resources, const std::string& home,
                           const Progress& progress, InstallFacts& facts) const;
 
+    // Proves the packed release as install() does before it reads anything installed: the
+    // packed files and bundled helper programs copied as digested, the archive unpacked, the
+    // staged release verified against this build's identity, its runtime files listed and its
+    // helper's signature intact. Works in a private temporary folder, removed afterwards;
+    // touches no home folder, takes no lock and checks for no Photoshop. Raises as install().
+    void checkPayload(const std::string& resources) const;
+
   private:
     InstallerBuild build_;
     InstallOperations operations_;

@@ -27,6 +27,13 @@ inline constexpr const char* kCheckFailed = "Không thể hoàn tất kiểm tra
 // The staged release is not the pinned one.
 inline constexpr const char* kWrongRelease =
     "Không đúng bản phát hành Velmora dành cho bộ cài này.";
+// The staged release's inventory lacks a file the panel's helper requires, so the installed
+// panel would never work; kDetail, kRuntimeFilesUnlisted and the unlisted paths follow.
+inline constexpr const char* kIncompleteRelease =
+    "Hãy gọi bộ phận hỗ trợ Velmora: (028) 7300 0000 để nhận bộ cài khác. Bản Velmora Panel "
+    "trong bộ cài này thiếu tệp cần để chạy nên không được cài; chưa thay dữ liệu.";
+// The helper's own words for such a release, before the unlisted paths.
+inline constexpr const char* kRuntimeFilesUnlisted = "Incomplete runtime inventory: ";
 // A running program's path names Photoshop.
 inline constexpr const char* kPhotoshopRunning =
     "Photoshop vừa được mở. Hãy lưu ảnh và thoát Photoshop trước khi cài lại.";

@@ -7,6 +7,7 @@
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/pinned_files.h"
+#include "installer/engine/release_manifest.h"
 #include "installer/engine/transaction.h"
 #include "installer/engine/verifier_report.h"
 #include "platform/files.h"
@@ -87,6 +88,15 @@ void Transaction::copyPackedFiles() {
     }
 }
 
+// Nothing installed is read or touched: the same proof serves a check of the packed release
+// alone.
+void Transaction::proveStagedRelease() {
+    stage();
+    unpack();
+    verifyStagedRelease();
+    verifyStagedHelper();
+}
+
 void Transaction::unpack() {
     report(messages::kPreparing);
     execute(runnable(build_.ditto, at_.dittoCopy), {"-x", "-k", at_.payloadCopy, at_.staging});
@@ -100,6 +110,19 @@ void Transaction::verifyStagedRelease() {
                   hasText(report, "helper_version", build_.helperVersion) &&
                   hasInteger(report, "helper_abi", build_.helperAbi);
     if (!pinned) reject(messages::kWrongRelease);
+    requireRuntimeFiles();
+}
+
+// The verifier has proven the staged envelope; the panel's helper answers only for an
+// installation whose inventory lists the files it runs with, so a release without one would
+// install and then refuse every request.
+void Transaction::requireRuntimeFiles() {
+    std::vector<std::string> unlisted = unlistedRuntimeFiles(envelopeManifest(at_.stagedManifest));
+    if (unlisted.empty()) return;
+    std::string paths;
+    for (const std::string& path : unlisted) paths += (paths.empty() ? "" : ", ") + path;
+    reject(messages::kIncompleteRelease + std::string(messages::kDetail) +
+           messages::kRuntimeFilesUnlisted + paths);
 }
 
 // Proves the helper's signature intact; whose it is, the verifier checks for customer

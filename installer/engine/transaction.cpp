@@ -3,8 +3,11 @@
 #include "installer/engine/ensure_directory.h"
 #include "installer/engine/execute.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/release_manifest.h"
 #include "installer/engine/support_folder.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/system_errors.h"
 #include "platform/uuid.h"
 
 namespace installer {
@@ -28,7 +31,7 @@ Locations::Locations(const std::string& resources, const std::string& home)
       staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
       stagedExtension(platform::joinPath(staging, "extension")),
       stagedManifest(platform::joinPath(staging, kEnvelopeFile)),
-      stagedHelper(platform::joinPath(stagedExtension, "native/velmora-helper")),
+      stagedHelper(platform::joinPath(stagedExtension, kHelperFile)),
       payloadCopy(platform::joinPath(staging, "payload.zip")),
       verifierCopy(platform::joinPath(staging, "velmora-release-verify")),
       dittoCopy(platform::joinPath(staging, "ditto")),
@@ -53,10 +56,7 @@ InstallResult Transaction::run() {
     checkFreeSpace();
     checkOneVolume();
     report(messages::kChecking);
-    stage();
-    unpack();
-    verifyStagedRelease();
-    verifyStagedHelper();
+    proveStagedRelease();
     refuseWhilePhotoshopRuns();
     refuseLinkedInstallation();
     checkInstalledRelease();
@@ -66,6 +66,11 @@ InstallResult Transaction::run() {
     std::optional<std::string> warning = endProvenSwap();
     return {somethingToBackUp() ? std::optional(backup_) : std::nullopt, at_.installedPanel,
             earlier_, earlierReason_, warning};
+}
+
+void Transaction::checkPayload() {
+    ensureDirectory(at_.extensions, operations_.createFolder);
+    proveStagedRelease();
 }
 
 std::string Transaction::runVerifier(const std::string& envelope, const std::string& root,
@@ -86,6 +91,19 @@ InstallResult Installer::install(const std::string& resources, const std::string
     Transaction transaction(build_, operations_, choices_, progress, facts,
                             Locations(resources, home));
     return transaction.run();
+}
+
+// The scratch folder stands for a home folder whose extensions folder the check makes; its
+// real path, since the folder chain to a staging folder must hold no link.
+void Installer::checkPayload(const std::string& resources) const {
+    platform::TemporaryFolder scratch;
+    std::optional<std::string> home = platform::realPath(scratch.path());
+    if (!home) platform::throwErrno(scratch.path());
+    InstallFacts facts;
+    const Progress silent;
+    Transaction transaction(build_, operations_, choices_, silent, facts,
+                            Locations(resources, *home));
+    transaction.checkPayload();
 }
 
 }  // namespace installer

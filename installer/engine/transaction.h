@@ -67,6 +67,9 @@ class Transaction {
           recovery_(at_, build, operations) {}
 
     InstallResult run();
+    // Only the proof of the packed release, as run() makes it, in the extensions folder of the
+    // locations' home (a private scratch folder) and without lock or Photoshop check.
+    void checkPayload();
 
   private:
     // Preflight and staging: nothing installed is touched, once an interrupted install has
@@ -83,8 +86,12 @@ class Transaction {
     static const std::string& runnable(const HelperProgram& program, const std::string& copy) {
         return program.bundled() ? copy : program.system;
     }
+    // The packed files copied as digested, unpacked, the staged release and its helper proven.
+    void proveStagedRelease();
     void unpack();
     void verifyStagedRelease();
+    // Refuses a staged release whose inventory lacks a file the panel's helper requires.
+    void requireRuntimeFiles();
     void verifyStagedHelper();
     // The swap: reads until the backup folder is made, then moves.
     void refuseWhilePhotoshopRuns();

@@ -1,7 +1,8 @@
 // The build's proof of the installer bundle's payload: the real shipped_build.cmake, run with the
 // built verifier, ditto and codesign on payloads made here, refuses a payload the installer
-// would refuse (removing it, writing no constants) and writes the constants, the guide and the
-// release identity from a payload it proves.
+// would refuse (removing it and the build folder's archive and digest file, writing no
+// constants) and writes the constants, the guide and the release identity from a payload it
+// proves. The archiving, make_archive.cmake, leaves no archive or digest file when it fails.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -39,6 +40,15 @@ class BundleProof {
     std::string out() const { return dir_ / "shipped_build.cpp"; }
     std::string guide() const { return dir_ / "Huong_dan_cai_dat.html"; }
     std::string identity() const { return dir_ / "release_identity.cmake"; }
+    // What an earlier build left in the build folder (here the scratch folder itself).
+    std::string archive() const { return dir_ / "Velmora Installer-1.1.6.zip"; }
+    std::string digest() const { return dir_ / "Velmora Installer.zip.sha256"; }
+
+    // The archive and digest file of an earlier release, as a build that shipped it left them.
+    void leaveEarlierArchive() const {
+        testsupport::writeFile(archive(), "the archive of 1.1.6");
+        testsupport::writeFile(digest(), "0000  Velmora Installer-1.1.6.zip\n");
+    }
 
     // Packs `release` as the payload with `velmora-release payload`.
     void pack(const Release& release) const {
@@ -47,8 +57,10 @@ class BundleProof {
         if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
     }
 
-    // Runs the script as the bundle's build does, with the built programs as the bundled ones.
-    Outcome prove() const {
+    // Runs the script as the bundle's build does, with the built programs as the bundled ones;
+    // `developmentSigningUntrusted` as for a build that signs the bundle's programs with the
+    // development identity under a production anchor.
+    Outcome prove(bool developmentSigningUntrusted = false) const {
         return testsupport::run(
             {{VELMORA_CMAKE, "-DPAYLOAD=" + payload(), "-DPAYLOAD_SETTING=" + kPayloadSetting,
               std::string("-DVERIFIER=") + VELMORA_VERIFY,
@@ -57,8 +69,10 @@ class BundleProof {
               "-DWORK=" + (dir_ / "proof"),
               "-DTEMPLATE=" + kBundleSources + "/shipped_build.cpp.in",
               "-DGUIDE_TEMPLATE=" + kBundleSources + "/Huong_dan_cai_dat.html", "-DOUT=" + out(),
-              "-DGUIDE=" + guide(), "-DIDENTITY=" + identity(), "-P",
-              kBundleSources + "/shipped_build.cmake"}});
+              "-DGUIDE=" + guide(), "-DIDENTITY=" + identity(), "-DARCHIVES=" + dir_.path(),
+              std::string("-DDEVELOPMENT_SIGNING_UNTRUSTED=") +
+                  (developmentSigningUntrusted ? "ON" : "OFF"),
+              "-P", kBundleSources + "/shipped_build.cmake"}});
     }
 
     const TempDir& dir() const { return dir_; }
@@ -90,6 +104,7 @@ struct Refusal {
     const char* name;
     std::function<void(const BundleProof&)> make;  // writes the payload
     std::string reason;                            // what the line holds after the payload's name
+    bool developmentSigningUntrusted = false;      // the build's setting, as prove() takes it
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) {
@@ -133,6 +148,31 @@ const Refusal kRefusals[] = {
     // codesign still refuses its unsigned helper.
     {"AssistedHelperUnsigned", [](const BundleProof& proof) { proof.pack(Release()); },
      "has a helper whose code signature the bundle's codesign refuses: codesign: "},
+    // The panel's helper would answer every request of the installed release with
+    // "Incomplete runtime inventory".
+    {"ReleaseWithoutHostScript",
+     [](const BundleProof& proof) {
+         Release release;
+         release.drop("host/bootstrap.jsx");
+         release.sign();
+         proof.pack(release);
+     },
+     "lists no host/bootstrap.jsx in its inventory, which the panel's helper requires of every "
+     "installation (it would answer every request with \"Incomplete runtime inventory\"): add "
+     "the file to the release folder, then make, sign and pack the release again"},
+    // The verifier would refuse it for its own signature, under the development identity the
+    // anchor does not trust; the line names the settings to add, before the verifier runs.
+    {"CustomerReleaseWithDevelopmentSignedPrograms",
+     [](const BundleProof& proof) {
+         Release release;
+         makeCustomer(release, SigningState::kDeveloperId);
+         proof.pack(release);
+     },
+     "is a customer release, but the bundle's programs would be signed with the development "
+     "identity, which the production VELMORA_CODESIGN_ANCHOR does not trust: set "
+     "VELMORA_SIGNING_KEY and VELMORA_SIGNING_CERTS to the team's Developer ID key and "
+     "certificate chain",
+     true},
     {"NotAZip",
      [](const BundleProof& proof) {
          testsupport::writeFile(proof.payload(), "PK but not a zip archive\n");
@@ -166,16 +206,18 @@ const Refusal kRefusals[] = {
 
 class BundleRefusals : public testing::TestWithParam<Refusal> {};
 
-TEST_P(BundleRefusals, StopTheBuildWithTheReasonAndRemoveThePayload) {
+TEST_P(BundleRefusals, StopTheBuildWithTheReasonAndLeaveNothingShippable) {
     BundleProof proof;
     GetParam().make(proof);
     ASSERT_TRUE(fs::exists(proof.payload()));
+    proof.leaveEarlierArchive();
 
-    Outcome outcome = proof.prove();
+    Outcome outcome = proof.prove(GetParam().developmentSigningUntrusted);
     EXPECT_NE(outcome.status, 0);
     EXPECT_EQ(refusalLine(outcome.err).rfind(kRefusal + GetParam().reason, 0), 0u) << outcome.err;
     EXPECT_FALSE(fs::exists(proof.payload()));
-    for (const std::string& written : {proof.out(), proof.guide(), proof.identity()}) {
+    for (const std::string& written :
+         {proof.out(), proof.guide(), proof.identity(), proof.archive(), proof.digest()}) {
         EXPECT_FALSE(fs::exists(written)) << written;
     }
 }
@@ -203,6 +245,25 @@ TEST(BundleProof, WritesTheConstantsGuideAndIdentityOfACustomerRelease) {
     EXPECT_EQ(testsupport::readFile(proof.identity()),
               "set(RELEASE_VERSION \"2.4.1\")\nset(CHANNEL \"customer\")\n");
     EXPECT_EQ(testsupport::readFile(proof.payload()), packed);
+}
+
+// An archiving that fails (here: the bundle is not there) leaves neither the archive of an
+// earlier build nor a digest file that would still check.
+TEST(BundleArchive, AFailureLeavesNoArchiveOrDigest) {
+    BundleProof proof;
+    proof.leaveEarlierArchive();
+    testsupport::writeFile(proof.identity(),
+                           "set(RELEASE_VERSION \"1.1.7\")\nset(CHANNEL \"assisted\")\n");
+    Outcome outcome = testsupport::run(
+        {{VELMORA_CMAKE, std::string("-DRELEASE_TOOL=") + VELMORA_RELEASE_TOOL,
+          "-DBUNDLE=" + (proof.dir() / "Velmora Installer.app"), "-DIDENTITY=" + proof.identity(),
+          "-DDIGEST=" + proof.digest(), "-P", kBundleSources + "/make_archive.cmake"}});
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.err.find("The installer bundle could not be archived: "), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(proof.archive()));
+    EXPECT_FALSE(fs::exists(proof.digest()));
+    EXPECT_FALSE(fs::exists(proof.dir() / "Velmora Installer-1.1.7.zip"));
 }
 
 }  // namespace

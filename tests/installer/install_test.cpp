@@ -198,6 +198,19 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              s.pack(*makeRelease("1.1.8"));
              return nullptr;
          }},
+        // The panel's helper would answer every request of such an installation with
+        // "Incomplete runtime inventory".
+        {"staged release without the panel's host script",
+         messages::kIncompleteRelease + std::string(messages::kDetail) +
+             messages::kRuntimeFilesUnlisted + "host/bootstrap.jsx",
+         2,
+         [](Sandbox& s, InstallOperations&) {
+             auto release = makeRelease("1.1.7");
+             release->drop("host/bootstrap.jsx");
+             release->sign();
+             s.pack(*release);
+             return nullptr;
+         }},
         {"staged helper unsigned",
          AllOf(StartsWith(messages::kCheckFailed + std::string("codesign: /")),
                EndsWith("/extension/native/velmora-helper: no intact code signature")),

@@ -61,6 +61,15 @@ void Release::inventory(const std::vector<std::string>& options) {
     manifest = Json::parse(velmora_release::manifestCommand(arguments));
 }
 
+void Release::drop(const std::string& relative) {
+    std::filesystem::remove(file(relative));
+    Json kept = Json::array();
+    for (const Json& entry : manifest["files"]) {
+        if (entry["path"] != relative) kept.push_back(entry);
+    }
+    manifest["files"] = kept;
+}
+
 void Release::sign(const std::string& payload, const std::string& key) {
     std::string payloadPath = dir_ / "payload.json";
     testsupport::writeFile(payloadPath, payload);

@@ -27,6 +27,9 @@ class Release {
     void write(const std::string& relative, const std::string& content) const;
     // Makes the manifest afresh from the files on disk, with the tool's options.
     void inventory(const std::vector<std::string>& options = {});
+    // Removes the file and its inventory entry, leaving the rest of the manifest as it is (not
+    // through the tool, which may refuse the release left); the caller signs again.
+    void drop(const std::string& relative);
     // Signs `payload` (or the current manifest) with `key` and writes the envelope.
     void sign(const std::string& payload, const std::string& key = developmentKey());
     void sign() { sign(manifest.dump()); }
