@@ -1,9 +1,11 @@
 // velmora-release: the release engineer's tool. Inventories a release folder into a
 // manifest, signs a payload into a release envelope and packs a release into the
-// installer's payload zip, and archives a folder (the installer bundle) in the same form.
+// installer's payload zip, and archives a folder (the installer bundle) in the same form;
+// shows what an envelope, a payload or an installer archive holds.
 #include <string>
 #include <vector>
 
+#include "inspect.h"
 #include "manifest.h"
 #include "options.h"
 #include "payload.h"
@@ -14,8 +16,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
-    "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
-    "payload --root DIR --envelope FILE --out ZIP | archive --folder DIR --out ZIP";
+    "[--legacy] [--anchor ROOT.pem] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
+    "payload --root DIR --envelope FILE --out ZIP | archive --folder DIR --out ZIP | "
+    "inspect FILE [--key PUBLIC.pem]";
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);
@@ -24,6 +27,7 @@ std::string run(const std::vector<std::string>& arguments) {
     if (arguments[0] == "sign") return velmora_release::signCommand(rest);
     if (arguments[0] == "payload") return velmora_release::payloadCommand(rest);
     if (arguments[0] == "archive") return velmora_release::archiveCommand(rest);
+    if (arguments[0] == "inspect") return velmora_release::inspectCommand(rest);
     throw velmora_release::ToolError("unknown command " + arguments[0]);
 }
 
