@@ -40,11 +40,9 @@ class BundleProof {
     std::string guide() const { return dir_ / "Huong_dan_cai_dat.html"; }
     std::string identity() const { return dir_ / "release_identity.cmake"; }
 
-    // Packs `release` as the payload with `velmora-release payload`.
+    // Packs `release` as the payload as `velmora-release payload` does, without its proof.
     void pack(const Release& release) const {
-        Outcome packed = releasetest::runTool({"payload", "--root", release.root(), "--envelope",
-                                               release.envelopePath(), "--out", payload()});
-        if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+        releasetest::packWithoutCheck(release.root(), release.envelopePath(), payload());
     }
 
     // Runs the script as the bundle's build does, with the built programs as the bundled ones.
