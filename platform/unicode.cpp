@@ -30,6 +30,15 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+CodePoint firstCodePoint(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::int64_t length = static_cast<std::int64_t>(std::min<std::size_t>(text.size(), 4));
+    std::int64_t next = 0;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    return {c, static_cast<std::size_t>(next)};
+}
+
 std::string nfc(std::string_view utf8) {
     if (isAscii(utf8) || utf8.size() > INT32_MAX || !isValidUtf8(utf8)) return std::string(utf8);
     UErrorCode status = U_ZERO_ERROR;

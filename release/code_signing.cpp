@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/codesign/codesign.h"
 #include "release/reject.h"
 
 namespace release {
 namespace {
+
+namespace codesign = platform::codesign;
 
 // A Developer ID Application certificate issued under the anchor to the team: the team is
 // the leaf's organisational unit and the leaf carries the Developer ID Application marker.
@@ -23,15 +24,19 @@ bool isAppleTeamId(const std::string& text) {
            });
 }
 
+bool satisfiesTeamRequirement(const codesign::StaticCode& code, const std::string& team,
+                              const codesign::Anchor& anchor) {
+    auto requirement = codesign::Requirement::compile(teamRequirement(team));
+    if (!requirement) fail("Invalid signature requirement");
+    return codesign::checkValidity(
+        code, *requirement, codesign::kStrictValidate | codesign::kCheckAllArchitectures, anchor);
+}
+
 void signedByTeam(const std::string& path, const std::string& team) {
-    namespace codesign = platform::codesign;
     if (!isAppleTeamId(team)) fail("Invalid Apple Team ID");
     auto code = codesign::StaticCode::create(path);
     if (!code) fail("Cannot inspect Apple signature");
-    auto requirement = codesign::Requirement::compile(teamRequirement(team));
-    if (!requirement) fail("Invalid signature requirement");
-    if (!codesign::checkValidity(*code, *requirement,
-                                 codesign::kStrictValidate | codesign::kCheckAllArchitectures)) {
+    if (!satisfiesTeamRequirement(*code, team, codesign::Anchor::builtIn())) {
         fail("Unsigned/replaced/wrong-team executable");
     }
 }

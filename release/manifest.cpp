@@ -29,27 +29,6 @@ bool textEquals(const Json& object, const char* key, std::string_view wanted) {
     return value != nullptr && *value == wanted;
 }
 
-bool isChannel(const std::string& channel) {
-    return channel == "internal" || channel == "customer" || channel == "assisted";
-}
-
-// A decimal integer without leading zeros: "0", or a digit 1-9 followed by digits.
-bool isPlainNumber(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Three plain numbers separated by full stops. Checked by hand, in one pass over the text,
-// so that a version of any length costs no more than reading it.
-bool isReleaseVersion(std::string_view version) {
-    for (int piece = 0; piece < 3; ++piece) {
-        std::size_t end = piece < 2 ? version.find('.') : version.size();
-        if (end == std::string_view::npos || !isPlainNumber(version.substr(0, end))) return false;
-        version.remove_prefix(std::min(end + 1, version.size()));
-    }
-    return true;
-}
-
 bool isInventory(const Json& manifest) {
     auto files = manifest.find("files");
     if (files == manifest.end() || !files->is_array()) return false;
@@ -69,8 +48,14 @@ void checkHelperInterface(const Json& manifest) {
 }
 
 bool isLegacy(const Json& manifest) {
-    return textEquals(manifest, "version", "1.1.4") && !manifest.contains("helper_version") &&
-           !manifest.contains("helper_abi");
+    return textEquals(manifest, "version", kLegacyVersion) &&
+           !manifest.contains("helper_version") && !manifest.contains("helper_abi");
+}
+
+// A decimal integer without leading zeros: "0", or a digit 1-9 followed by digits.
+bool isPlainNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The JSON number as a 64-bit integer when it is one exactly.
@@ -91,6 +76,21 @@ std::optional<std::int64_t> exactInt64(const Json& number) {
 }
 
 }  // namespace
+
+bool isChannel(const std::string& channel) {
+    return channel == "internal" || channel == "customer" || channel == "assisted";
+}
+
+// Three plain numbers separated by full stops. Checked by hand, in one pass over the text,
+// so that a version of any length costs no more than reading it.
+bool isReleaseVersion(std::string_view version) {
+    for (int piece = 0; piece < 3; ++piece) {
+        std::size_t end = piece < 2 ? version.find('.') : version.size();
+        if (end == std::string_view::npos || !isPlainNumber(version.substr(0, end))) return false;
+        version.remove_prefix(std::min(end + 1, version.size()));
+    }
+    return true;
+}
 
 Manifest readManifest(const std::string& trustedPayload, const Requirements& requirements) {
     Json manifest = platform::parseJsonDocument(trustedPayload);

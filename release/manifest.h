@@ -4,12 +4,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/json.h"
 
 namespace release {
 
 constexpr std::size_t kInventoryLimit = 20000;
+// The one version a legacy manifest (without the helper's members) may carry.
+constexpr const char* kLegacyVersion = "1.1.4";
+
+// Three decimal numbers without leading zeros, separated by full stops ("1.2.0").
+bool isReleaseVersion(std::string_view version);
+
+// "internal", "customer" or "assisted", in that case.
+bool isChannel(const std::string& channel);
 
 // What the command line demands of the manifest; each may be absent.
 struct Requirements {

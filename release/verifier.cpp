@@ -35,8 +35,7 @@ struct Command {
 Requirements requirementsOf(std::span<const std::string> arguments) {
     if (arguments.empty()) return {};
     const std::string& channel = arguments[1];
-    bool valid = arguments[0] == "--require-channel" &&
-                 (channel == "internal" || channel == "customer" || channel == "assisted") &&
+    bool valid = arguments[0] == "--require-channel" && isChannel(channel) &&
                  arguments[2] == "--require-team" && isAppleTeamId(arguments[3]);
     if (!valid) fail("Invalid required release channel/team");
     return {arguments[1], arguments[3]};
@@ -61,13 +60,6 @@ Command commandOf(std::span<const std::string> arguments) {
             rest[0], envelopeOnly ? "" : rest[1], requirementsOf(rest.subspan(paths))};
 }
 
-// The manifest of the envelope, once its signature is proven and its members checked.
-Manifest provenManifest(const Command& command) {
-    std::string envelopeBytes = readEnvelopeFile(command.envelope);
-    std::string payload = proveSignature(readEnvelope(envelopeBytes, command.accepted));
-    return readManifest(payload, command.requirements);
-}
-
 Report reportOf(const Manifest& manifest, std::size_t files) {
     return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0", manifest.legacy ? 1 : 2,
                   manifest.channel, files};
@@ -87,19 +79,32 @@ std::string failureLine(const std::exception& error) {
            (rejected ? error.what() : escaped(error.what())) + "\n";
 }
 
+Manifest provenManifest(const std::string& envelope, AcceptedKeys accepted,
+                        const Requirements& requirements) {
+    std::string envelopeBytes = readEnvelopeFile(envelope);
+    std::string payload = proveSignature(readEnvelope(envelopeBytes, accepted));
+    return readManifest(payload, requirements);
+}
+
+std::size_t checkReleaseFolder(const ReleaseRoot& root, const Manifest& manifest) {
+    if (manifest.channel == "customer") {
+        signedByTeam(platform::joinPath(root.standardized, kHelperPath), *manifest.appleTeamId);
+    }
+    return checkInventory(root, manifest.files);
+}
+
 Report verifyRelease(const std::vector<std::string>& arguments) {
     Command command = commandOf(arguments);
     if (command.envelopeOnly) {
-        Manifest manifest = provenManifest(command);
+        Manifest manifest =
+            provenManifest(command.envelope, command.accepted, command.requirements);
         return reportOf(manifest, checkInventoryEntries(manifest.files));
     }
     ReleaseRoot root = releaseRoot(command.root);
-    Manifest manifest = provenManifest(command);
-    if (manifest.channel == "customer") {
-        signedByTeam(arguments[0], *manifest.appleTeamId);
-        signedByTeam(platform::joinPath(root.standardized, kHelperPath), *manifest.appleTeamId);
-    }
-    return reportOf(manifest, checkInventory(root, manifest.files));
+    Manifest manifest = provenManifest(command.envelope, command.accepted, command.requirements);
+    // The verifier's own signature first: a replaced verifier decides nothing about the release.
+    if (manifest.channel == "customer") signedByTeam(arguments[0], *manifest.appleTeamId);
+    return reportOf(manifest, checkReleaseFolder(root, manifest));
 }
 
 }  // namespace release

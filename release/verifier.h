@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "release/envelope.h"
+#include "release/inventory.h"
+#include "release/manifest.h"
+
 namespace release {
 
 struct Report {
@@ -22,6 +26,16 @@ struct Report {
 // "Release verification failed: " and the error's description, on one line: a Reject's
 // description as it is, any other error's with the escapes of a Reject's message.
 std::string failureLine(const std::exception& error);
+
+// The manifest of the envelope file, once its signature is proven with one of the `accepted`
+// keys and its members checked with the `requirements`.
+Manifest provenManifest(const std::string& envelope, AcceptedKeys accepted,
+                        const Requirements& requirements);
+
+// The release folder against a proven manifest: for a customer release its helper's Developer
+// ID signature of the manifest's team, then every file against the inventory. Returns the
+// number of listed paths.
+std::size_t checkReleaseFolder(const ReleaseRoot& root, const Manifest& manifest);
 
 // `arguments` is the whole command line, program name first. Raises Reject or passes on
 // the platform's errors; returns a report only when every check has passed: of the envelope,

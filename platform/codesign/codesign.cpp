@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -110,12 +111,11 @@ std::optional<Signature> intactSignature(const StaticCode& code) {
     return bytes ? intactSignature(*bytes) : std::nullopt;
 }
 
-X509* builtInAnchor() {
-    static const OwnedX509 anchor = [] {
-        Owned<BIO> pem(BIO_new_mem_buf(kBuiltInAnchorPem, -1));
-        return OwnedX509(pem ? PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr) : nullptr);
-    }();
-    return anchor.get();
+OwnedX509 certificateOfPem(std::string_view pem) {
+    Owned<BIO> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
+    OwnedX509 certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    ERR_clear_error();
+    return certificate;
 }
 
 bool meantForCodeSigning(X509* certificate) {
@@ -123,10 +123,10 @@ bool meantForCodeSigning(X509* certificate) {
            (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
 }
 
-SignerChain signerChain(const Signature& signature) {
+SignerChain signerChain(const Signature& signature, X509* anchor) {
     Owned<X509_STORE> store(X509_STORE_new());
     Owned<X509_STORE_CTX> context(X509_STORE_CTX_new());
-    if (!store || !context || X509_STORE_add_cert(store.get(), builtInAnchor()) != 1 ||
+    if (!store || !context || X509_STORE_add_cert(store.get(), anchor) != 1 ||
         X509_STORE_CTX_init(context.get(), store.get(), signature.signer.get(),
                             signature.certificates.get()) != 1) {
         throw std::runtime_error("cannot set up the code-signing chain verification");
@@ -149,11 +149,33 @@ std::optional<StaticCode> StaticCode::create(const std::string& path) {
     return StaticCode(path);
 }
 
+const Anchor& Anchor::builtIn() {
+    static const Anchor anchor = [] {
+        initCryptoLibrary();
+        return fromPem(kBuiltInAnchorPem).value();
+    }();
+    return anchor;
+}
+
+std::optional<Anchor> Anchor::fromPem(std::string_view pem) {
+    initCryptoLibrary();
+    if (pem.size() > std::size_t(std::numeric_limits<int>::max())) return std::nullopt;
+    OwnedX509 certificate = certificateOfPem(pem);
+    if (!certificate) return std::nullopt;
+    return Anchor(std::shared_ptr<X509>(certificate.release(), X509_free));
+}
+
 bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags) {
+    return checkValidity(code, requirement, flags, Anchor::builtIn());
+}
+
+bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags,
+                   const Anchor& anchor) {
     initCryptoLibrary();
     if ((flags & ~kKnownFlags) != 0) return false;
     auto signature = intactSignature(code);
-    bool valid = signature && holds(*requirement.root_, signerChain(*signature));
+    bool valid =
+        signature && holds(*requirement.root_, signerChain(*signature, anchor.certificate_.get()));
     ERR_clear_error();
     return valid;
 }
@@ -163,6 +185,13 @@ bool checkValidity(const StaticCode& code, unsigned flags) {
     bool valid = (flags & ~kKnownFlags) == 0 && intactSignature(code).has_value();
     ERR_clear_error();
     return valid;
+}
+
+std::optional<std::string> signerOrganizationalUnit(const StaticCode& code) {
+    initCryptoLibrary();
+    auto signature = intactSignature(code);
+    ERR_clear_error();
+    return signature ? subjectOU(signature->signer.get()) : std::nullopt;
 }
 
 }  // namespace platform::codesign

@@ -1,6 +1,6 @@
 // Code Signing Services for ELF executables: a static code object for a file, a
 // requirement compiled from its text, and the check of a code object's appended signature
-// against a requirement.
+// against a requirement, trusting the built-in anchor or a given one.
 //
 //   signed file = content || CMS || uint32 big-endian length of CMS
 //                 || "~Code signature appended~\n"
@@ -14,7 +14,11 @@
 #include <string>
 #include <string_view>
 
+struct x509_st;
+
 namespace platform::codesign {
+
+class Anchor;
 
 // Validation flags, as the programs pass them.
 enum Flags : unsigned {
@@ -61,7 +65,21 @@ class Requirement {
   private:
     explicit Requirement(std::unique_ptr<Node> root);
     std::unique_ptr<Node> root_;
-    friend bool checkValidity(const StaticCode&, const Requirement&, unsigned);
+    friend bool checkValidity(const StaticCode&, const Requirement&, unsigned, const Anchor&);
+};
+
+// The one certificate a check trusts: the built-in code-signing anchor (the build's
+// VELMORA_CODESIGN_ANCHOR), or another root given as a certificate.
+class Anchor {
+  public:
+    static const Anchor& builtIn();
+    // nullopt unless `pem` holds a certificate in PEM form (the first one is taken).
+    static std::optional<Anchor> fromPem(std::string_view pem);
+
+  private:
+    explicit Anchor(std::shared_ptr<x509_st> certificate) : certificate_(std::move(certificate)) {}
+    std::shared_ptr<x509_st> certificate_;
+    friend bool checkValidity(const StaticCode&, const Requirement&, unsigned, const Anchor&);
 };
 
 // True only when the file, read anew, carries an intact signature and its signer chain
@@ -83,7 +101,16 @@ class Requirement {
 // than the two above are refused.
 bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags);
 
+// The same check trusting `anchor` instead of the built-in anchor, and nothing else.
+bool checkValidity(const StaticCode& code, const Requirement& requirement, unsigned flags,
+                   const Anchor& anchor);
+
 // The same without a requirement: true when the signature is intact, whoever made it.
 bool checkValidity(const StaticCode& code, unsigned flags);
+
+// The one organisational unit in the subject of the signer's certificate (a Developer ID
+// leaf's team) when the file carries an intact signature; nullopt otherwise, or when the
+// subject names none or several. Untrusted text: nothing says who issued the certificate.
+std::optional<std::string> signerOrganizationalUnit(const StaticCode& code);
 
 }  // namespace platform::codesign

@@ -233,20 +233,6 @@ X509* certificateAt(const SignerChain& chain, std::size_t slot) {
     return slot < certificates.size() ? certificates[slot].get() : nullptr;
 }
 
-// The subject names exactly one organisational unit, and it is `value`.
-bool subjectOUIs(X509* certificate, const std::string& value) {
-    const X509_NAME* subject = X509_get_subject_name(certificate);
-    int found = X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, -1);
-    if (found < 0 || X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, found) >= 0) {
-        return false;
-    }
-    unsigned char* text = nullptr;
-    int length =
-        ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, found)));
-    OpenSslOwned<unsigned char> utf8(text);
-    return length >= 0 && std::string_view(reinterpret_cast<char*>(utf8.get()), length) == value;
-}
-
 bool hasExtension(X509* certificate, const std::string& oid) {
     for (int i = 0; i < X509_get_ext_count(certificate); ++i) {
         const ASN1_OBJECT* object = X509_EXTENSION_get_object(X509_get_ext(certificate, i));
@@ -260,11 +246,25 @@ bool hasExtension(X509* certificate, const std::string& oid) {
 bool certificateTest(const Node& node, const SignerChain& chain) {
     X509* certificate = certificateAt(chain, node.slot);
     if (certificate == nullptr) return false;
-    if (node.kind == Node::Kind::kSubjectOU) return subjectOUIs(certificate, node.value);
+    if (node.kind == Node::Kind::kSubjectOU) return subjectOU(certificate) == node.value;
     return hasExtension(certificate, node.value);
 }
 
 }  // namespace
+
+std::optional<std::string> subjectOU(X509* certificate) {
+    const X509_NAME* subject = X509_get_subject_name(certificate);
+    int found = X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, -1);
+    if (found < 0 || X509_NAME_get_index_by_NID(subject, NID_organizationalUnitName, found) >= 0) {
+        return std::nullopt;
+    }
+    unsigned char* text = nullptr;
+    int length =
+        ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, found)));
+    OpenSslOwned<unsigned char> utf8(text);
+    if (length < 0) return std::nullopt;
+    return std::string(reinterpret_cast<char*>(utf8.get()), std::size_t(length));
+}
 
 bool holds(const Node& node, const SignerChain& chain) {
     switch (node.kind) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,9 @@ struct Requirement::Node {
 };
 
 bool holds(const Requirement::Node& node, const SignerChain& chain);
+
+// The one organisational unit the certificate's subject names, as UTF-8; nullopt when it
+// names none or several.
+std::optional<std::string> subjectOU(X509* certificate);
 
 }  // namespace platform::codesign

@@ -50,11 +50,9 @@ class BundleProof {
         testsupport::writeFile(digest(), "0000  Velmora Installer-1.1.6.zip\n");
     }
 
-    // Packs `release` as the payload with `velmora-release payload`.
+    // Packs `release` as the payload as `velmora-release payload` does, without its proof.
     void pack(const Release& release) const {
-        Outcome packed = releasetest::runTool({"payload", "--root", release.root(), "--envelope",
-                                               release.envelopePath(), "--out", payload()});
-        if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+        releasetest::packWithoutCheck(release.root(), release.envelopePath(), payload());
     }
 
     // Runs the script as the bundle's build does, with the built programs as the bundled ones;

@@ -69,9 +69,7 @@ TEST(StandardDescriptors, ProgramsWithStandardOutputClosed) {
         {"velmora-helper", installed.call(helpertest::verifyRequest(installed.envelope())),
          installed.home() + "/Library/Application Support/Velmora Panel"},
         {"velmora-release-verify", release.verifyCall()},
-        {"velmora-release manifest",
-         {{VELMORA_RELEASE_TOOL, "manifest", "--root", release.root(), "--version", "1.1.7",
-           "--channel", "assisted"}}},
+        {"velmora-release inspect", {{VELMORA_RELEASE_TOOL, "inspect", release.envelopePath()}}},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,7 @@ std::string manifestOf(const std::string& root, const std::vector<std::string>& 
     std::vector<std::string> arguments = {"--root", root,        "--version",
                                           "1.1.7",  "--channel", "assisted"};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    return velmora_release::manifestCommand(arguments);
+    return velmora_release::manifestWithoutChecks(arguments);
 }
 
 void writeReleaseFiles(const std::string& root) {

@@ -21,6 +21,13 @@ Outcome runTool(const std::vector<std::string>& arguments) {
     return testsupport::run({argv});
 }
 
+void packWithoutCheck(const std::string& root, const std::string& envelope,
+                      const std::string& out) {
+    Outcome packed = testsupport::run(
+        {{VELMORA_PACK_PAYLOAD, "--root", root, "--envelope", envelope, "--out", out}});
+    if (packed.status != 0) throw std::runtime_error("packing failed: " + packed.err);
+}
+
 std::string Release::developmentKey() {
     return std::string(VELMORA_DEV_KEYS) + "/release-private.pem";
 }
@@ -58,7 +65,7 @@ void Release::write(const std::string& relative, const std::string& content) con
 void Release::inventory(const std::vector<std::string>& options) {
     std::vector<std::string> arguments = {"--root", root()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    manifest = Json::parse(velmora_release::manifestCommand(arguments));
+    manifest = Json::parse(velmora_release::manifestWithoutChecks(arguments));
 }
 
 void Release::drop(const std::string& relative) {
@@ -113,9 +120,7 @@ std::string Release::payload() const {
     std::string contents = packedContents();
     if (contents != payloadMadeFrom_) {
         payloadMadeFrom_.clear();
-        Outcome packed =
-            runTool({"payload", "--root", root(), "--envelope", envelopePath(), "--out", zip});
-        if (packed.status != 0) throw std::runtime_error("payload failed: " + packed.err);
+        packWithoutCheck(root(), envelopePath(), zip);
         payloadMadeFrom_ = contents;
     }
     return zip;

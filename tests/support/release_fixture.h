@@ -1,7 +1,8 @@
 // A small signed release made in a temporary folder with the release tool's code and the
 // development key (or another key), and a runner for the real verifier. The manifest and the
-// signature are made in the test's own process by the tool's `manifest` and `sign` commands:
-// the same code as the program, without the cost of starting one for each release.
+// signature are made in the test's own process by the tool's code for `manifest` (without the
+// command's refusals, so that releases the verifier must refuse can be made) and `sign`: the
+// same code as the program, without the cost of starting one for each release.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -37,9 +38,9 @@ class Release {
     Json envelope() const;
     void writeEnvelope(const Json& envelope) const;
 
-    // The installer's payload zip of this release, made by the release tool's `payload`
-    // program; made again only when the folder or the envelope changed since, so that the
-    // cases of a table share one packing.
+    // The installer's payload zip of this release, packed as the release tool's `payload`
+    // packs it but without its proof (packWithoutCheck); made again only when the folder or
+    // the envelope changed since, so that the cases of a table share one packing.
     std::string payload() const;
 
     // The verifier's command line for this release, with `extra` arguments.
@@ -65,9 +66,13 @@ class Release {
     mutable std::string payloadMadeFrom_;
 };
 
-// The release tool program run with `arguments` (`payload` runs there, as it sets the time zone
-// and character set of the process that runs it).
+// The release tool program run with `arguments`.
 testsupport::Outcome runTool(const std::vector<std::string>& arguments);
+
+// Packs the payload zip of `root` and `envelope` into `out` as `velmora-release payload` does,
+// without proving them first, in a program of its own (the packing sets its process's time
+// zone and character set); throws when it fails.
+void packWithoutCheck(const std::string& root, const std::string& envelope, const std::string& out);
 
 // The failure line of a Reject with `message`.
 std::string failureLine(const std::string& message);

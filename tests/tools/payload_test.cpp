@@ -1,7 +1,8 @@
 // The installer payload: a zip of the extension and its envelope that unpacks to the same
 // tree, byte for byte, and whose bytes depend only on the release's names, contents and
-// permissions. The archive of a folder (the installer bundle) is written the same way under
-// the folder's own name.
+// permissions (packed here without the proof of `payload`, so that any folder will do; the
+// proof is in release_tool_test.cpp). The archive of a folder (the installer bundle) is written the
+// same way under the folder's own name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,9 +27,7 @@ constexpr std::time_t kEntryTime = 315532800;  // 1980-01-01 00:00:00 UTC
 Outcome payload(const std::string& root, const std::string& envelope, const std::string& out,
                 const std::map<std::string, std::string>& env = {}) {
     return testsupport::run(
-        {{VELMORA_RELEASE_TOOL, "payload", "--root", root, "--envelope", envelope, "--out", out},
-         "",
-         env});
+        {{VELMORA_PACK_PAYLOAD, "--root", root, "--envelope", envelope, "--out", out}, "", env});
 }
 
 Outcome ditto(const std::string& archive, const std::string& destination) {
@@ -170,8 +169,8 @@ TEST(Payload, StreamsLargeFilesInBoundedMemory) {
     testsupport::writeFile(dir / "envelope.json", "{}");
     // 32 MiB of data segment: a release read whole would not fit.
     Outcome made = testsupport::run(
-        {{"prlimit", "--data=33554432", VELMORA_RELEASE_TOOL, "payload", "--root", dir / "root",
-          "--envelope", dir / "envelope.json", "--out", dir / "payload.zip"}});
+        {{"prlimit", "--data=33554432", VELMORA_PACK_PAYLOAD, "--root", dir / "root", "--envelope",
+          dir / "envelope.json", "--out", dir / "payload.zip"}});
     ASSERT_EQ(made.status, 0) << made.err;
     auto listed = zipfixture::listZip(dir / "payload.zip");
     ASSERT_EQ(listed.size(), 3u);

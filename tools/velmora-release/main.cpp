@@ -1,11 +1,13 @@
 // velmora-release: the release engineer's tool. Inventories a release folder into a
 // manifest, signs a payload into a release envelope and packs a release into the
-// installer's payload zip, archives a folder (the installer bundle) in the same form, and
-// checks a published installer archive with the bundle's own installer.
+// installer's payload zip, archives a folder (the installer bundle) in the same form; shows
+// what an envelope, a payload or an installer archive holds, and checks a published installer
+// archive with the bundle's own installer.
 #include <string>
 #include <vector>
 
 #include "check_archive.h"
+#include "inspect.h"
 #include "manifest.h"
 #include "options.h"
 #include "payload.h"
@@ -16,9 +18,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
-    "[--legacy] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
+    "[--legacy] [--anchor ROOT.pem] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
     "payload --root DIR --envelope FILE --out ZIP | archive --folder DIR --out ZIP | "
-    "check-archive ARCHIVE";
+    "inspect FILE [--key PUBLIC.pem] | check-archive ARCHIVE";
 
 std::string run(const std::vector<std::string>& arguments) {
     if (arguments.empty()) throw velmora_release::ToolError(kUsage);
@@ -28,6 +30,7 @@ std::string run(const std::vector<std::string>& arguments) {
     if (arguments[0] == "payload") return velmora_release::payloadCommand(rest);
     if (arguments[0] == "archive") return velmora_release::archiveCommand(rest);
     if (arguments[0] == "check-archive") return velmora_release::checkArchiveCommand(rest);
+    if (arguments[0] == "inspect") return velmora_release::inspectCommand(rest);
     throw velmora_release::ToolError("unknown command " + arguments[0]);
 }
 

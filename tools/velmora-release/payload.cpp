@@ -15,6 +15,7 @@
 #include "options.h"
 #include "platform/files.h"
 #include "platform/system_errors.h"
+#include "release/verifier.h"
 #include "release_tree.h"
 
 namespace velmora_release {
@@ -194,23 +195,72 @@ void addTree(ZipWriter& zip, const std::string& top, const std::vector<TreeEntry
     }
 }
 
-}  // namespace
+// What `payload` is given: the release folder, its envelope and the zip to write.
+struct PayloadPaths {
+    std::string root;
+    std::string envelope;
+    std::string out;
+};
 
-std::string payloadCommand(const std::vector<std::string>& arguments) {
+PayloadPaths payloadPaths(const std::vector<std::string>& arguments) {
     Options options(arguments, {"--root", "--envelope", "--out"}, {});
     const std::string& out = options.required("--out");
-    std::vector<TreeEntry> tree = releaseTree(options.required("--root"));
-    SourceFile envelope = openSource(options.required("--envelope"));
+    return {options.required("--root"), options.required("--envelope"), out};
+}
+
+// The verifier's failure line for `error`, without its line break.
+std::string verifierLine(const std::exception& error) {
+    std::string line = release::failureLine(error);
+    line.pop_back();
+    return line;
+}
+
+// The envelope proven with the build's current release key and the folder compared with its
+// inventory by the verifier's own code, as the build's proof and the installer will: for a
+// customer release with the helper's Developer ID signature of the manifest's team.
+void verifyAgainstEnvelope(const PayloadPaths& paths) {
+    release::Manifest manifest = [&] {
+        try {
+            return release::provenManifest(paths.envelope, release::AcceptedKeys::kCurrent, {});
+        } catch (const std::exception& error) {
+            throw ToolError("payload: --envelope " + paths.envelope +
+                            " is not a release envelope signed with this build's current release "
+                            "key (VELMORA_RELEASE_PUBLIC_KEY): " +
+                            verifierLine(error));
+        }
+    }();
+    try {
+        release::checkReleaseFolder(release::releaseRoot(paths.root), manifest);
+    } catch (const std::exception& error) {
+        throw ToolError("payload: the folder does not match the envelope: " + verifierLine(error));
+    }
+}
+
+std::string pack(const PayloadPaths& paths) {
+    std::vector<TreeEntry> tree = releaseTree(paths.root);
+    SourceFile envelope = openSource(paths.envelope);
     fixTimeZoneAndCharacterSet();
 
-    PendingFile pending(out);
-    ZipWriter zip(pending.descriptor(), out);
+    PendingFile pending(paths.out);
+    ZipWriter zip(pending.descriptor(), paths.out);
     zip.addFile(kEnvelopeName, kEnvelopePermissions, envelope);
     zip.addFolder(kExtensionFolder, kExtensionPermissions);
     addTree(zip, kExtensionFolder, tree);
     zip.finish();
     pending.commit();
     return "";
+}
+
+}  // namespace
+
+std::string payloadCommand(const std::vector<std::string>& arguments) {
+    PayloadPaths paths = payloadPaths(arguments);
+    verifyAgainstEnvelope(paths);
+    return pack(paths);
+}
+
+std::string payloadWithoutCheck(const std::vector<std::string>& arguments) {
+    return pack(payloadPaths(arguments));
 }
 
 std::string archiveCommand(const std::vector<std::string>& arguments) {
