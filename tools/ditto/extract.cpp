@@ -125,22 +125,20 @@ CentralDirectory centralDirectoryOf(const ArchiveFile& archive) {
     throw Failure(archive.path + ": damaged central directory");
 }
 
-// The local header offset of the central directory header at `at`, from its Zip64 extended
-// information field (0x0001) when the 32-bit field is at its maximum; in that field the sizes
-// whose 32-bit fields are at their maximum come first.
-std::uint64_t localHeaderOffset(const ArchiveFile& archive, const std::string& directory,
-                                std::size_t at) {
-    std::uint64_t offset = littleEndian(directory, at + 42, 4);
+// The local header offset of a central directory header (its fixed part, and its extra
+// fields), from the Zip64 extended information field (0x0001) when the 32-bit field is at its
+// maximum; in that field the sizes whose 32-bit fields are at their maximum come first.
+std::uint64_t localHeaderOffset(const ArchiveFile& archive, const std::string& header,
+                                const std::string& extra) {
+    std::uint64_t offset = littleEndian(header, 42, 4);
     if (offset != 0xffffffff) return offset;
-    std::size_t skipped = (littleEndian(directory, at + 20, 4) == 0xffffffff ? 8 : 0) +
-                          (littleEndian(directory, at + 24, 4) == 0xffffffff ? 8 : 0);
-    std::size_t field = at + kCentralHeaderBytes + littleEndian(directory, at + 28, 2);
-    std::size_t end = field + littleEndian(directory, at + 30, 2);
-    while (field + 4 <= end) {
-        std::size_t size = littleEndian(directory, field + 2, 2);
-        if (field + 4 + size > end) break;
-        if (littleEndian(directory, field, 2) == 1 && skipped + 8 <= size) {
-            return littleEndian(directory, field + 4 + skipped, 8);
+    std::size_t skipped = (littleEndian(header, 20, 4) == 0xffffffff ? 8 : 0) +
+                          (littleEndian(header, 24, 4) == 0xffffffff ? 8 : 0);
+    for (std::size_t field = 0; field + 4 <= extra.size();) {
+        std::size_t size = littleEndian(extra, field + 2, 2);
+        if (field + 4 + size > extra.size()) break;
+        if (littleEndian(extra, field, 2) == 1 && skipped + 8 <= size) {
+            return littleEndian(extra, field + 4 + skipped, 8);
         }
         field += 4 + size;
     }
@@ -148,25 +146,25 @@ std::uint64_t localHeaderOffset(const ArchiveFile& archive, const std::string& d
 }
 
 // The local header offsets of every entry the central directory lists, in ascending order:
-// the order in which the seekable zip reader returns the entries.
+// the order in which the seekable zip reader returns the entries. The headers are read one by
+// one, so that memory does not grow with the size the end record claims for the directory.
 std::vector<std::uint64_t> localHeaderOffsets(const ArchiveFile& archive,
                                               const CentralDirectory& directory) {
     if (directory.offset > archive.size || directory.size > archive.size - directory.offset) {
         damagedDirectory(archive);
     }
-    std::string headers = readAt(archive, directory.offset, std::size_t(directory.size));
+    std::uint64_t at = directory.offset, end = directory.offset + directory.size;
     std::vector<std::uint64_t> offsets;
-    std::size_t at = 0;
     for (std::uint64_t entry = 0; entry < directory.entries; ++entry) {
-        if (headers.size() < kCentralHeaderBytes || at > headers.size() - kCentralHeaderBytes ||
-            headers.compare(at, 4, "PK\1\2") != 0) {
-            damagedDirectory(archive);
-        }
-        std::size_t next = at + kCentralHeaderBytes + littleEndian(headers, at + 28, 2) +
-                           littleEndian(headers, at + 30, 2) + littleEndian(headers, at + 32, 2);
-        if (next > headers.size()) damagedDirectory(archive);
-        offsets.push_back(localHeaderOffset(archive, headers, at));
-        at = next;
+        if (end - at < kCentralHeaderBytes) damagedDirectory(archive);
+        std::string header = readAt(archive, at, kCentralHeaderBytes);
+        if (header.compare(0, 4, "PK\1\2") != 0) damagedDirectory(archive);
+        std::uint64_t name = littleEndian(header, 28, 2), extra = littleEndian(header, 30, 2);
+        std::uint64_t length = kCentralHeaderBytes + name + extra + littleEndian(header, 32, 2);
+        if (end - at < length) damagedDirectory(archive);
+        offsets.push_back(localHeaderOffset(
+            archive, header, readAt(archive, at + kCentralHeaderBytes + name, extra)));
+        at += length;
     }
     std::sort(offsets.begin(), offsets.end());
     return offsets;
