@@ -1,5 +1,6 @@
 // velmora-release-verify: proves a release envelope and compares its release root with the
-// signed inventory. One report line and status 0, or one failure line and status 1.
+// signed inventory. One report line and status 0, or one failure line and status 1; "--help"
+// or "--version" alone prints the usage or the version instead (status 0).
 #include <csignal>
 #include <exception>
 #include <string>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     if (arguments.empty()) arguments.emplace_back();
     try {
-        if (platform::writeStandardOutput(release::verifyRelease(arguments).line())) return 0;
+        if (platform::writeStandardOutput(release::answer(arguments))) return 0;
         platform::throwErrno("standard output");
     } catch (const std::exception& error) {
         platform::writeStandardError(release::failureLine(error));

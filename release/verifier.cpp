@@ -107,4 +107,12 @@ Report verifyRelease(const std::vector<std::string>& arguments) {
     return reportOf(manifest, checkReleaseFolder(root, manifest));
 }
 
+std::string answer(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 2 && arguments[1] == "--help") return std::string(kUsage) + "\n";
+    if (arguments.size() == 2 && arguments[1] == "--version") {
+        return std::string("velmora-release-verify ") + VELMORA_VERSION + "\n";
+    }
+    return verifyRelease(arguments).line();
+}
+
 }  // namespace release

@@ -43,4 +43,9 @@ std::size_t checkReleaseFolder(const ReleaseRoot& root, const Manifest& manifest
 // manifest alone, without opening any file of a release folder.
 Report verifyRelease(const std::vector<std::string>& arguments);
 
+// What the program prints on standard output for `arguments` (the whole command line, as for
+// verifyRelease): the usage for "--help" alone, "velmora-release-verify VERSION" for
+// "--version" alone, otherwise the report line of verifyRelease, whose errors pass on.
+std::string answer(const std::vector<std::string>& arguments);
+
 }  // namespace release

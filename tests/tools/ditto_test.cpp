@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "support/support.h"
 #include "support/zip_fixture.h"
@@ -229,6 +230,58 @@ TEST(Ditto, ExtractsFilesFoldersAndLinksKeepingOnlyPermissionBits) {
     EXPECT_EQ(testsupport::readFile(dir / "dest/bin/tool"), "#!/bin/sh\n");
     EXPECT_EQ(modeOf("piped"), mode_t(0100644));
     EXPECT_EQ(testsupport::readFile(dir / "dest/piped"), "through a pipe");
+}
+
+// `zip` with its central directory headers in the reverse order; each still names its own
+// local header, so the archive holds the same entries.
+std::string withCentralDirectoryReversed(const std::string& zip) {
+    const std::string header("PK\1\2", 4);
+    std::size_t start = zip.find(header), end = zip.rfind(std::string("PK\5\6", 4));
+    std::vector<std::string> headers;
+    for (std::size_t at = start; at < end;) {
+        std::size_t next = std::min(zip.find(header, at + 1), end);
+        headers.push_back(zip.substr(at, next - at));
+        at = next;
+    }
+    std::string reversed;
+    for (auto it = headers.rbegin(); it != headers.rend(); ++it) reversed += *it;
+    return zip.substr(0, start) + reversed + zip.substr(end);
+}
+
+// The same name in decomposed (NFD) and composed (NFC) form, as velmora-release packs them
+// (marked UTF-8), is made as two files under their own bytes, whatever order the central
+// directory lists them in; the zip reader alone would make both as the composed name.
+TEST(Ditto, MakesEveryNameAsItsStoredBytes) {
+    TempDir dir;
+    const std::string decomposed = "cafe\xcc\x81", composed = "caf\xc3\xa9";
+    const std::string folder = "re\xcc\x81sume\xcc\x81";
+    testsupport::writeFile(dir / ("names/" + decomposed), "decomposed");
+    testsupport::writeFile(dir / ("names/" + composed), "composed");
+    testsupport::writeFile(dir / ("names/" + folder + "/" + decomposed), "inside");
+    Outcome packed = testsupport::run(
+        {{VELMORA_RELEASE_TOOL, "archive", "--folder", dir / "names", "--out", dir / "names.zip"}});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const std::string zip = testsupport::readFile(dir / "names.zip");
+
+    const std::pair<std::string, std::string> archives[] = {
+        {"as packed", zip}, {"central directory reversed", withCentralDirectoryReversed(zip)}};
+    for (const auto& [shown, bytes] : archives) {
+        std::string destination = dir / ("dest " + shown);
+        fs::create_directories(destination);
+        testsupport::writeFile(dir / "archive.zip", bytes);
+        Outcome outcome = ditto({"-x", "-k", dir / "archive.zip", destination});
+        ASSERT_EQ(outcome.status, 0) << shown << ": " << outcome.err;
+
+        std::set<std::string> made;
+        for (const auto& entry : fs::directory_iterator(destination + "/names")) {
+            made.insert(entry.path().filename());
+        }
+        EXPECT_EQ(made, (std::set<std::string>{decomposed, composed, folder})) << shown;
+        EXPECT_EQ(testsupport::readFile(destination + "/names/" + decomposed), "decomposed");
+        EXPECT_EQ(testsupport::readFile(destination + "/names/" + composed), "composed");
+        EXPECT_EQ(testsupport::readFile(destination + "/names/" + folder + "/" + decomposed),
+                  "inside");
+    }
 }
 
 }  // namespace

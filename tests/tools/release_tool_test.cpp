@@ -154,14 +154,38 @@ TEST(ReleaseTool, RefusesBadInputWithOneLine) {
     EXPECT_EQ(left, std::vector<std::filesystem::path>{dir / "out/taken"});
 }
 
-TEST(ReleaseTool, LayerProgramsAnswerHelpWithTheirUsage) {
-    for (std::string program : {VELMORA_RELEASE_TOOL, VELMORA_CODESIGN_TOOL, VELMORA_DITTO}) {
-        Outcome outcome = testsupport::run({{program, "--help"}});
-        std::string name = std::filesystem::path(program).filename();
-        EXPECT_EQ(outcome.status, 0) << name;
-        EXPECT_EQ(outcome.err, "") << name;
-        EXPECT_EQ(outcome.out.rfind("usage: " + name + " ", 0), 0u) << outcome.out;
-        EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
+// Every tool answers "--help" alone with its usage and "--version" alone with its name and the
+// build's version, on standard output; either word among others is no such answer.
+TEST(ReleaseTool, EveryToolAnswersHelpAndVersion) {
+    struct Program {
+        std::string path;
+        std::string usageStart;
+        std::vector<std::string> notAlone;  // "--help" or "--version" among other arguments
+    };
+    const Program programs[] = {
+        {VELMORA_RELEASE_TOOL, "usage: velmora-release ", {"manifest", "--help"}},
+        {VELMORA_CODESIGN_TOOL, "usage: codesign ", {"--version", "--help"}},
+        {VELMORA_DITTO, "usage: ditto ", {"-x", "-k", "--version", "--help"}},
+        {VELMORA_VERIFY, "Usage: velmora-release-verify ", {"--envelope-only", "--version"}},
+    };
+    for (const Program& program : programs) {
+        std::string name = std::filesystem::path(program.path).filename();
+        Outcome help = testsupport::run({{program.path, "--help"}});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.err, "") << name;
+        EXPECT_EQ(help.out.rfind(program.usageStart, 0), 0u) << help.out;
+        EXPECT_EQ(help.out.find('\n'), help.out.size() - 1) << help.out;
+
+        Outcome version = testsupport::run({{program.path, "--version"}});
+        EXPECT_EQ(version.status, 0) << name;
+        EXPECT_EQ(version.err, "") << name;
+        EXPECT_EQ(version.out, name + " " + VELMORA_VERSION + "\n");
+
+        std::vector<std::string> argv = {program.path};
+        argv.insert(argv.end(), program.notAlone.begin(), program.notAlone.end());
+        Outcome notAlone = testsupport::run({argv});
+        EXPECT_EQ(notAlone.status, 1) << name;
+        EXPECT_EQ(notAlone.out, "") << name;
     }
 }
 

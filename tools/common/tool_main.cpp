@@ -18,6 +18,9 @@ std::string oneLine(std::string text) {
 
 std::string answer(const Tool& tool, const std::vector<std::string>& arguments) {
     if (arguments == std::vector<std::string>{"--help"}) return std::string(tool.usage) + "\n";
+    if (arguments == std::vector<std::string>{"--version"}) {
+        return std::string(tool.name) + " " + VELMORA_VERSION + "\n";
+    }
     return tool.command(arguments);
 }
 

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/system_errors.h"
+#include "platform/unicode.h"
 
 namespace ditto {
 namespace {
@@ -24,6 +26,8 @@ constexpr std::size_t kReadBlockBytes = 1 << 16;
 constexpr std::size_t kEndRecordBytes = 22;
 constexpr std::size_t kZip64LocatorBytes = 20;
 constexpr std::size_t kZip64EndRecordBytes = 56;
+constexpr std::size_t kCentralHeaderBytes = 46;
+constexpr std::size_t kLocalHeaderBytes = 30;
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
@@ -70,10 +74,17 @@ std::uint64_t littleEndian(const std::string& bytes, std::size_t at, std::size_t
     return value;
 }
 
-// The entry count of the Zip64 end record, found through the locator that precedes the end
+// Where the central directory lies and how many entries it holds, as the end records say.
+struct CentralDirectory {
+    std::uint64_t offset;
+    std::uint64_t size;
+    std::uint64_t entries;
+};
+
+// The Zip64 end record's central directory, found through the locator that precedes the end
 // record at `endAt` of `tail`.
-std::uint64_t zip64EntryCount(const ArchiveFile& archive, const std::string& tail,
-                              std::size_t endAt) {
+CentralDirectory zip64Directory(const ArchiveFile& archive, const std::string& tail,
+                                std::size_t endAt) {
     if (endAt < kZip64LocatorBytes || tail.compare(endAt - kZip64LocatorBytes, 4, "PK\6\7") != 0) {
         throw Failure(archive.path + ": no Zip64 end of central directory locator");
     }
@@ -83,14 +94,15 @@ std::uint64_t zip64EntryCount(const ArchiveFile& archive, const std::string& tai
     if (record.compare(0, 4, "PK\6\6") != 0) {
         throw Failure(archive.path + ": damaged Zip64 end of central directory");
     }
-    return littleEndian(record, 32, 8);
+    return {littleEndian(record, 48, 8), littleEndian(record, 40, 8), littleEndian(record, 32, 8)};
 }
 
-// How many entries the end of central directory record declares; the record must end the
-// file, followed only by its comment. The zip reader looks for the first header of the
-// central directory from the recorded offset onwards, so a damaged header drops entries
-// silently: comparing the counts exposes it.
-std::uint64_t declaredEntryCount(const ArchiveFile& archive) {
+// The central directory that the end of central directory record declares, or, where one of
+// its fields is at its maximum, the Zip64 end record; the record must end the file, followed
+// only by its comment. The zip reader looks for the first header of the central directory
+// from the recorded offset onwards, so a damaged header drops entries silently: comparing the
+// counts exposes it.
+CentralDirectory centralDirectoryOf(const ArchiveFile& archive) {
     std::size_t tailSize =
         std::size_t(std::min<std::uint64_t>(archive.size, 0xffff + kEndRecordBytes));
     std::string tail = readAt(archive, archive.size - tailSize, tailSize);
@@ -98,11 +110,86 @@ std::uint64_t declaredEntryCount(const ArchiveFile& archive) {
         std::size_t start = end - kEndRecordBytes;
         if (tail.compare(start, 4, "PK\5\6") == 0 &&
             end + littleEndian(tail, start + 20, 2) == tailSize) {
-            std::uint64_t count = littleEndian(tail, start + 10, 2);
-            return count == 0xffff ? zip64EntryCount(archive, tail, start) : count;
+            CentralDirectory directory{littleEndian(tail, start + 16, 4),
+                                       littleEndian(tail, start + 12, 4),
+                                       littleEndian(tail, start + 10, 2)};
+            bool zip64 = directory.entries == 0xffff || directory.size == 0xffffffff ||
+                         directory.offset == 0xffffffff;
+            return zip64 ? zip64Directory(archive, tail, start) : directory;
         }
     }
     throw Failure(archive.path + ": no end of central directory record");
+}
+
+[[noreturn]] void damagedDirectory(const ArchiveFile& archive) {
+    throw Failure(archive.path + ": damaged central directory");
+}
+
+// The local header offset of a central directory header (its fixed part, and its extra
+// fields), from the Zip64 extended information field (0x0001) when the 32-bit field is at its
+// maximum; in that field the sizes whose 32-bit fields are at their maximum come first.
+std::uint64_t localHeaderOffset(const ArchiveFile& archive, const std::string& header,
+                                const std::string& extra) {
+    std::uint64_t offset = littleEndian(header, 42, 4);
+    if (offset != 0xffffffff) return offset;
+    std::size_t skipped = (littleEndian(header, 20, 4) == 0xffffffff ? 8 : 0) +
+                          (littleEndian(header, 24, 4) == 0xffffffff ? 8 : 0);
+    for (std::size_t field = 0; field + 4 <= extra.size();) {
+        std::size_t size = littleEndian(extra, field + 2, 2);
+        if (field + 4 + size > extra.size()) break;
+        if (littleEndian(extra, field, 2) == 1 && skipped + 8 <= size) {
+            return littleEndian(extra, field + 4 + skipped, 8);
+        }
+        field += 4 + size;
+    }
+    damagedDirectory(archive);
+}
+
+// The local header offsets of every entry the central directory lists, in ascending order:
+// the order in which the seekable zip reader returns the entries. The headers are read one by
+// one, so that memory does not grow with the size the end record claims for the directory.
+std::vector<std::uint64_t> localHeaderOffsets(const ArchiveFile& archive,
+                                              const CentralDirectory& directory) {
+    if (directory.offset > archive.size || directory.size > archive.size - directory.offset) {
+        damagedDirectory(archive);
+    }
+    std::uint64_t at = directory.offset, end = directory.offset + directory.size;
+    std::vector<std::uint64_t> offsets;
+    for (std::uint64_t entry = 0; entry < directory.entries; ++entry) {
+        if (end - at < kCentralHeaderBytes) damagedDirectory(archive);
+        std::string header = readAt(archive, at, kCentralHeaderBytes);
+        if (header.compare(0, 4, "PK\1\2") != 0) damagedDirectory(archive);
+        std::uint64_t name = littleEndian(header, 28, 2), extra = littleEndian(header, 30, 2);
+        std::uint64_t length = kCentralHeaderBytes + name + extra + littleEndian(header, 32, 2);
+        if (end - at < length) damagedDirectory(archive);
+        offsets.push_back(localHeaderOffset(
+            archive, header, readAt(archive, at + kCentralHeaderBytes + name, extra)));
+        at += length;
+    }
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+}
+
+// An entry's name as its local header stores it, and whether it is marked UTF-8 (bit 11 of the
+// general purpose flags).
+struct StoredName {
+    std::string bytes;
+    bool utf8;
+};
+
+// The stored names of the entries, in the order the zip reader returns them.
+std::vector<StoredName> storedNames(const ArchiveFile& archive, const CentralDirectory& directory) {
+    std::vector<StoredName> names;
+    for (std::uint64_t offset : localHeaderOffsets(archive, directory)) {
+        std::string header = readAt(archive, offset, kLocalHeaderBytes);
+        if (header.compare(0, 4, "PK\3\4") != 0) {
+            throw Failure(archive.path + ": damaged local header");
+        }
+        names.push_back(
+            {readAt(archive, offset + kLocalHeaderBytes, std::size_t(littleEndian(header, 26, 2))),
+             (littleEndian(header, 6, 2) & 0x800) != 0});
+    }
+    return names;
 }
 
 // libarchive's disk writer makes every entry relative to the working folder, and has no
@@ -169,6 +256,25 @@ void admit(archive_entry* entry) {
     archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
 }
 
+std::string withoutTrailingSlash(std::string name) {
+    if (name.ends_with('/')) name.pop_back();
+    return name;
+}
+
+// The zip reader converts a name marked UTF-8 to Normalization Form C; the entry gets back the
+// name's bytes as stored, once they are known to be the same text as the name the reader made
+// (canonically equivalent; the reader also ends a folder's name with "/"), which proves that
+// the stored name is this entry's. Unmarked names are taken as bytes by the reader already.
+void keepStoredName(archive_entry* entry, const StoredName& stored) {
+    if (!stored.utf8) return;
+    std::string read = archive_entry_pathname(entry);
+    if (platform::nfc(withoutTrailingSlash(read)) !=
+        platform::nfc(withoutTrailingSlash(stored.bytes))) {
+        throw Failure(read + ": the name stored in the archive is another entry's");
+    }
+    archive_entry_copy_pathname(entry, stored.bytes.c_str());
+}
+
 void copyData(archive* reader, archive* writer, const std::string& name) {
     const void* block = nullptr;
     std::size_t size = 0;
@@ -185,9 +291,16 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
 
 }  // namespace
 
+[[noreturn]] void countMismatch(const std::string& archivePath, std::uint64_t declared,
+                                std::uint64_t found) {
+    throw Failure(archivePath + ": damaged central directory (" + std::to_string(declared) +
+                  " entries declared, " + std::to_string(found) + " found)");
+}
+
 void extractZip(const std::string& archivePath, const std::string& destination) {
     ArchiveFile archive = openArchive(archivePath);
-    std::uint64_t declared = declaredEntryCount(archive);
+    CentralDirectory directory = centralDirectoryOf(archive);
+    std::vector<StoredName> names = storedNames(archive, directory);
     InDestination inDestination(destination);
     Reader reader = openReader(archive);
     Writer writer = openWriter(destination);
@@ -195,7 +308,9 @@ void extractZip(const std::string& archivePath, const std::string& destination) 
     archive_entry* entry = nullptr;
     for (int status; (status = archive_read_next_header(reader.get(), &entry)) != ARCHIVE_EOF;) {
         if (status != ARCHIVE_OK) fail(reader.get(), archivePath);
+        if (extracted == names.size()) countMismatch(archivePath, directory.entries, extracted + 1);
         admit(entry);
+        keepStoredName(entry, names[extracted]);
         std::string name = archive_entry_pathname(entry);
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) fail(writer.get(), name);
         copyData(reader.get(), writer.get(), name);
@@ -203,10 +318,7 @@ void extractZip(const std::string& archivePath, const std::string& destination) 
         ++extracted;
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) fail(writer.get(), destination);
-    if (extracted != declared) {
-        throw Failure(archivePath + ": damaged central directory (" + std::to_string(declared) +
-                      " entries declared, " + std::to_string(extracted) + " found)");
-    }
+    if (extracted != directory.entries) countMismatch(archivePath, directory.entries, extracted);
 }
 
 }  // namespace ditto
