@@ -333,9 +333,10 @@ TEST(ReleaseTool, RefusesEachReleaseEngineerMistakeInOneLine) {
                     {"--team", "DEVTEAM001", "--anchor", dir / "not-a-certificate.pem"}),
          1, "--anchor " + (dir / "not-a-certificate.pem") + ": not a certificate in PEM form"},
         {"payload with an extra file", payloadOf(extraFile, dir / "extra.zip"), 1,
-         notMatching + "Release inventory missing/unexpected files\")"},
+         notMatching + "Release inventory missing/unexpected files\") (extra.txt is not in the "
+                       "inventory); pack the folder that was signed"},
         {"payload changed after signing", payloadOf(changedFile, dir / "changed.zip"), 1,
-         notMatching + "Release file modified: js/app.js\")"},
+         notMatching + "Release file modified: js/app.js\"); pack the folder that was signed"},
         {"payload signed with an unknown key", payloadOf(unknownKey, dir / "unknown.zip"), 1,
          "payload: --envelope " + unknownKey.envelopePath() + notCurrent},
         {"payload signed with the previous key", payloadOf(previousKey, dir / "previous.zip"), 1,

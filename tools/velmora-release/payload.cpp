@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "options.h"
 #include "platform/files.h"
 #include "platform/system_errors.h"
+#include "printable.h"
 #include "release/verifier.h"
 #include "release_tree.h"
 
@@ -215,6 +217,24 @@ std::string verifierLine(const std::exception& error) {
     return line;
 }
 
+// The verifier reports an unlisted file without its name; the release engineer needs it. The
+// first file of the folder, in path order, whose path the inventory does not list as it is
+// spelled ("" when every file is listed).
+std::string firstUnlistedFile(const std::string& root, const release::Manifest& manifest) {
+    std::set<std::string> listed;
+    for (const platform::Json& entry : manifest.files) {
+        if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
+            listed.insert(entry["path"].get<std::string>());
+        }
+    }
+    for (const TreeEntry& entry : releaseTree(root)) {
+        if (!entry.folder && !listed.contains(entry.relative)) {
+            return " (" + printable(entry.relative) + " is not in the inventory)";
+        }
+    }
+    return "";
+}
+
 // The envelope proven with the build's current release key and the folder compared with its
 // inventory by the verifier's own code, as the build's proof and the installer will: for a
 // customer release with the helper's Developer ID signature of the manifest's team.
@@ -232,7 +252,10 @@ void verifyAgainstEnvelope(const PayloadPaths& paths) {
     try {
         release::checkReleaseFolder(release::releaseRoot(paths.root), manifest);
     } catch (const std::exception& error) {
-        throw ToolError("payload: the folder does not match the envelope: " + verifierLine(error));
+        throw ToolError("payload: the folder does not match the envelope: " + verifierLine(error) +
+                        firstUnlistedFile(paths.root, manifest) +
+                        "; pack the folder that was signed, or make its manifest again and have "
+                        "it signed");
     }
 }
 
