@@ -133,7 +133,7 @@ void checkHelperSignature(const std::string& root, const Options& options) {
                         "the manifest");
     }
     if (options.required("--channel") != "customer") return;
-    const std::string& team = *options.optional("--team");
+    const std::string team = options.optional("--team").value();
     if (!release::satisfiesTeamRequirement(*helper, team, anchorOf(options))) {
         refuseSigner(*helper, team, options);
     }
