@@ -34,8 +34,11 @@ inline constexpr const char* kIncompleteRelease =
     "trong bộ cài này thiếu tệp cần để chạy nên không được cài; chưa thay dữ liệu.";
 // The helper's own words for such a release, before the unlisted paths.
 inline constexpr const char* kRuntimeFilesUnlisted = "Incomplete runtime inventory: ";
-// A running program's path names Photoshop.
-inline constexpr const char* kPhotoshopRunning =
+// Photoshop was opened while the install ran, after the window's or the command line's own
+// check: the name a running program of this user goes by holds "photoshop" in any letter case
+// (`namesPhotoshop`), that name being the identifier of the application bundle its executable
+// lies in, or, outside a bundle, the executable's file name (`platform::programIdentifier`).
+inline constexpr const char* kPhotoshopOpenedDuringInstall =
     "Photoshop vừa được mở. Hãy lưu ảnh và thoát Photoshop trước khi cài lại.";
 // The installed panel or manifest is a symbolic link.
 inline constexpr const char* kUnsafeInstalledPath =

@@ -151,7 +151,7 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              fs::create_directory_symlink(s.outside() + "/VelmoraPanel", s.installedPanel());
              return nullptr;
          }},
-        {"Photoshop running", messages::kPhotoshopRunning, 2,
+        {"Photoshop running", messages::kPhotoshopOpenedDuringInstall, 2,
          [](Sandbox&, InstallOperations& operations) {
              operations.runningProcesses = [] {
                  return std::vector<platform::RunningProcess>{
