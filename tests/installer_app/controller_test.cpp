@@ -223,12 +223,11 @@ void ControllerTest::states() {
     AppHarness harness(state.photoshopInstalled);
     App& app = harness.launch();
     reach(harness, state.situation);
-    QTest::qWait(50);  // anything still travelling from the background arrives
+    QTRY_COMPARE(app.status()->accessibleName(), state.status);
 
     QCOMPARE(app.button()->text(), state.title);
     QCOMPARE(app.button()->isEnabled(), state.enabled);
     QCOMPARE(app.window()->closeButtonEnabled(), state.enabled);
-    QCOMPARE(app.status()->accessibleName(), state.status);
     QCOMPARE(app.status()->text() != state.status, state.cut);
     QCOMPARE(harness.engine.calls(), state.engineCalls);
     QCOMPARE(app.shouldTerminate(), state.enabled);
@@ -260,10 +259,11 @@ void ControllerTest::states() {
     if (state.situation == Situation::kInstalling) {
         QTest::keyClick(app.window(), Qt::Key_Return);
         QTest::keyClick(app.window(), Qt::Key_Enter);
-        QTest::qWait(50);
-        QCOMPARE(harness.engine.calls(), 1);  // the disabled button ignores both keys
         harness.engine.release();
         QTRY_VERIFY(app.button()->isEnabled());
+        // The disabled button ignored both keys: a start they had queued would call the
+        // engine now that the held run has ended.
+        QVERIFY(!QTest::qWaitFor([&harness] { return harness.engine.calls() > 1; }, 100));
         QCOMPARE(app.window()->closeButtonEnabled(), true);
     }
 
