@@ -254,4 +254,33 @@ inline constexpr const char* kCopyMessage = "Chép thông báo";
 inline constexpr const char* kMessageCopied = "Đã chép thông báo";
 inline constexpr const char* kCloseMessage = "Đóng";
 
+// Every message above, for the guide, which explains each (a test checks that the guide does,
+// and that no text after "Messages." is missing here).
+inline constexpr const char* kMessages[] = {kReady,
+                                            kWindowPhotoshopRunning,
+                                            kPhotoshopMissing,
+                                            kInstallSucceeded,
+                                            kResourcesMissing,
+                                            kUnknownFailure,
+                                            kSystemFailure,
+                                            kAlertTitle,
+                                            kAlertText,
+                                            kAlertBackup,
+                                            kAlertRepaired,
+                                            kAlertReplacedUnverified,
+                                            kAlertButton,
+                                            kNoDisplay,
+                                            kHistoryNotWritten,
+                                            kCommandPhotoshopRunning,
+                                            kCommandPhotoshopMissing,
+                                            kGuideAlertTitle,
+                                            kGuideOpenInBrowser,
+                                            kGuideMissing,
+                                            kStatusHint,
+                                            kMessageTitle,
+                                            kMessageAdvice,
+                                            kCopyMessage,
+                                            kMessageCopied,
+                                            kCloseMessage};
+
 }  // namespace installer::app::texts

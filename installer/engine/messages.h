@@ -118,4 +118,45 @@ inline constexpr const char* kInstalledWithWarning =
     "Velmora Panel đã được cài và kiểm tra xong; bạn không cần làm gì thêm. Lần chạy bộ cài "
     "sau sẽ tự dọn dẹp nốt. Chi tiết: ";
 
+// Every text above, for the guide, which explains each (a test checks that the guide does, and
+// that no text of this header is missing here).
+inline constexpr const char* kAll[] = {kUnsafeFolder,
+                                       kLockNotCreated,
+                                       kAnotherInstall,
+                                       kNoSpace,
+                                       kTampered,
+                                       kTooLong,
+                                       kCheckFailed,
+                                       kWrongRelease,
+                                       kIncompleteRelease,
+                                       kRuntimeFilesUnlisted,
+                                       kPhotoshopOpenedDuringInstall,
+                                       kUnsafeInstalledPath,
+                                       kPanelMissing,
+                                       kInstalledUnverified,
+                                       kInstalledNotAuthentic,
+                                       kHelperInterface,
+                                       kNewerInstalledStart,
+                                       kNewerInstalledEnd,
+                                       kManualRestoreStart,
+                                       kManualRestoreEnd,
+                                       kLeftInPlaceStart,
+                                       kLeftInPlaceEnd,
+                                       kManualRestore,
+                                       kStrangerStart,
+                                       kStrangerEnd,
+                                       kJournalUnreadableStart,
+                                       kJournalUnreadableEnd,
+                                       kSeparateVolumes,
+                                       kRecoveryBlocked,
+                                       kKeepBackups,
+                                       kStagingNoSpace,
+                                       kDetail,
+                                       kManifestMissing,
+                                       kRecovering,
+                                       kChecking,
+                                       kPreparing,
+                                       kSwapping,
+                                       kInstalledWithWarning};
+
 }  // namespace installer::messages
