@@ -189,4 +189,44 @@ bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::shared_ptr<void> installPausedAfter(Sandbox& sandbox,
+                                         const std::function<bool(const Call&)>& pausesAfter) {
+    int paused[2];
+    int resume[2];
+    if (::pipe(paused) != 0 || ::pipe(resume) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(paused[0]);
+        ::close(resume[1]);
+        ScriptedOperations scripted;
+        bool pausedOnce = false;
+        scripted.after = [&](const Call& call) {
+            if (pausedOnce || !pausesAfter(call)) return;
+            pausedOnce = true;
+            char byte = 0;
+            // The parent lets go by closing its end: the read returns at the end of the pipe.
+            if (::write(paused[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 0) ::_exit(2);
+        };
+        try {
+            sandbox.install(scripted.operations());
+            ::_exit(0);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ::close(paused[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    EXPECT_EQ(::read(paused[0], &byte, 1), 1) << "the install never reached its pause";
+    ::close(paused[0]);
+    return std::shared_ptr<void>(nullptr, [child, resume = resume[1]](void*) {
+        ::close(resume);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the paused install did not install";
+    });
+}
+
 }  // namespace installtest

@@ -169,6 +169,21 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              EXPECT_EQ(platform::tryLockExclusive(*file), platform::LockAttempt::acquired);
              return file;
          }},
+        // Another install holds the lock while it works: paused with its staging folder and
+        // its journal written, before its first move. This run takes the lock before it
+        // recovers a journal or removes a staging folder, so both stay, and the other install
+        // then ends as it would have.
+        {"lock held by an install that is swapping", messages::kAnotherInstall, 0,
+         [](Sandbox& s, InstallOperations&) -> std::shared_ptr<void> {
+             std::string journal = s.support() + "/install.journal";
+             std::shared_ptr<void> first = installPausedAfter(s, [journal](const Call& call) {
+                 return call.verb == "move" && call.to == journal;
+             });
+             EXPECT_EQ(s.stagingFolders(), 1);
+             return std::shared_ptr<void>(nullptr, [first, journal](void*) {
+                 EXPECT_TRUE(fs::exists(journal)) << "the other install's journal is gone";
+             });
+         }},
         {"link at the lock file", messages::kLockNotCreated, 0,
          [](Sandbox& s, InstallOperations&) {
              std::string lock = s.support() + "/install.lock";
