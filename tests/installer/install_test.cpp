@@ -151,6 +151,12 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              fs::create_directory_symlink(s.outside() + "/VelmoraPanel", s.installedPanel());
              return nullptr;
          }},
+        {"link at the installed envelope", messages::kUnsafeInstalledPath, 2,
+         [](Sandbox& s, InstallOperations&) {
+             fs::rename(s.installedManifest(), s.outside() + "/VelmoraPanel.release.json");
+             fs::create_symlink(s.outside() + "/VelmoraPanel.release.json", s.installedManifest());
+             return nullptr;
+         }},
         {"Photoshop running", messages::kPhotoshopOpenedDuringInstall, 2,
          [](Sandbox&, InstallOperations& operations) {
              operations.runningProcesses = [] {
