@@ -1,5 +1,6 @@
 #include "install_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
 #include "platform/file_lock.h"
+#include "platform/system_errors.h"
 
 namespace installtest {
 
@@ -193,8 +195,9 @@ std::shared_ptr<void> installPausedAfter(Sandbox& sandbox,
                                          const std::function<bool(const Call&)>& pausesAfter) {
     int paused[2];
     int resume[2];
-    if (::pipe(paused) != 0 || ::pipe(resume) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe");
+    if (::pipe2(paused, O_CLOEXEC) != 0 || ::pipe2(resume, O_CLOEXEC) != 0) {
+        platform::throwErrno("pipe2");
+    }
     pid_t child = ::fork();
     if (child == 0) {
         ::close(paused[0]);
