@@ -154,7 +154,7 @@ void App::succeeded(const InstallResult& result) {
     button()->setText(QString::fromUtf8(texts::kDone));
     button()->setEnabled(true);
     window_->setCloseButtonEnabled(true);
-    showStatus(texts::kInstalled);
+    showStatus(texts::kInstallSucceeded);
     openAlert(texts::kAlertTitle, alertText(result));
 }
 

@@ -71,7 +71,8 @@ std::optional<std::string> RunRecord::record(const char* outcome, const std::str
 }
 
 std::string successMessage(const InstallResult& result) {
-    return std::string(texts::kInstalled) + "\n" + texts::kAlertTitle + "\n" + alertText(result);
+    return std::string(texts::kInstallSucceeded) + "\n" + texts::kAlertTitle + "\n" +
+           alertText(result);
 }
 
 }  // namespace installer::app

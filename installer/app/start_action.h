@@ -49,7 +49,8 @@ struct RefusalTexts {
     const char* photoshopRunning;
     const char* photoshopMissing;
 };
-inline constexpr RefusalTexts kWindowRefusals{texts::kPhotoshopRunning, texts::kPhotoshopMissing};
+inline constexpr RefusalTexts kWindowRefusals{texts::kWindowPhotoshopRunning,
+                                              texts::kPhotoshopMissing};
 inline constexpr RefusalTexts kCommandRefusals{texts::kCommandPhotoshopRunning,
                                                texts::kCommandPhotoshopMissing};
 

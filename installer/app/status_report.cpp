@@ -54,9 +54,10 @@ std::string listed(const std::vector<std::string>& texts) {
 // says what the next run does, so this line promises nothing.
 std::string installedLine(const InstallationStatus& status) {
     const std::optional<InstalledCheck>& installed = status.installed;
-    if (!installed) return std::string(words::kInstalled) + words::kNothingInstalled;
+    if (!installed) return std::string(words::kInstalledRelease) + words::kNothingInstalled;
     bool interrupted = status.recovery.has_value();
-    std::string line = words::kInstalled + installed->version.value_or(words::kVersionUnreadable);
+    std::string line =
+        words::kInstalledRelease + installed->version.value_or(words::kVersionUnreadable);
     std::vector<std::string> notes;
     if (installed->channel) notes.push_back(words::kChannel + *installed->channel);
     if (!installed->verified && installed->authentic) {
@@ -209,7 +210,7 @@ std::string statusText(const StatusReport& report) {
         installedLine(status),
         report.photoshop ? words::kPhotoshopFound + *report.photoshop + "."
                          : words::kPhotoshopNotFound,
-        report.photoshopRunning ? words::kPhotoshopRunning : words::kPhotoshopNotRunning,
+        report.photoshopRunning ? words::kPhotoshopIsRunning : words::kPhotoshopNotRunning,
         status.installRunning ? words::kInstallRunning : words::kNoInstallRunning,
         words::kFreeSpace + size(status.freeBytes) + words::kSpaceNeeded + size(kFreeSpaceFloor) +
             (status.freeBytes > kFreeSpaceFloor ? words::kEnough : words::kNotEnough),

@@ -93,7 +93,7 @@ inline constexpr const char* kUnknownArgumentEnd = "”\n";
 namespace status {
 inline constexpr const char* kInstaller = "Bộ cài: Velmora Panel ";
 inline constexpr const char* kChannel = "kênh ";
-inline constexpr const char* kInstalled = "Bản đã cài: ";
+inline constexpr const char* kInstalledRelease = "Bản đã cài: ";
 inline constexpr const char* kNothingInstalled = "chưa có.";
 inline constexpr const char* kVerified = "; xác minh lại: đạt.";
 inline constexpr const char* kNotVerified = "; xác minh lại: không đạt: ";
@@ -106,7 +106,7 @@ inline constexpr const char* kDamagedReplaced =
     "; lần cài sau sẽ thay bản này và giữ nó trong thư mục sao lưu";
 inline constexpr const char* kPhotoshopFound = "Photoshop 2026: tìm thấy tại ";
 inline constexpr const char* kPhotoshopNotFound = "Photoshop 2026: không tìm thấy.";
-inline constexpr const char* kPhotoshopRunning = "Photoshop đang mở: có.";
+inline constexpr const char* kPhotoshopIsRunning = "Photoshop đang mở: có.";
 inline constexpr const char* kPhotoshopNotRunning = "Photoshop đang mở: không.";
 inline constexpr const char* kFreeSpace = "Dung lượng trống nơi cài: ";
 inline constexpr const char* kSpaceNeeded = "; một lần cài cần hơn ";
@@ -184,11 +184,12 @@ inline constexpr const char* kBackupEmpty =
 
 // Status line.
 inline constexpr const char* kReady = "Sẵn sàng cài đặt.";
-inline constexpr const char* kPhotoshopRunning =
+// Photoshop runs when the window's button is pressed.
+inline constexpr const char* kWindowPhotoshopRunning =
     "Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.";
 inline constexpr const char* kPhotoshopMissing =
     "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước hoặc liên hệ Velmora.";
-inline constexpr const char* kInstalled = "Cài đặt thành công.";
+inline constexpr const char* kInstallSucceeded = "Cài đặt thành công.";
 // The bundle holds no resources folder beside the program.
 inline constexpr const char* kResourcesMissing =
     "Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.";
@@ -252,5 +253,34 @@ inline constexpr const char* kMessageAdvice =
 inline constexpr const char* kCopyMessage = "Chép thông báo";
 inline constexpr const char* kMessageCopied = "Đã chép thông báo";
 inline constexpr const char* kCloseMessage = "Đóng";
+
+// Every message above, for the guide, which explains each (a test checks that the guide does,
+// and that no text after "Messages." is missing here).
+inline constexpr const char* kMessages[] = {kReady,
+                                            kWindowPhotoshopRunning,
+                                            kPhotoshopMissing,
+                                            kInstallSucceeded,
+                                            kResourcesMissing,
+                                            kUnknownFailure,
+                                            kSystemFailure,
+                                            kAlertTitle,
+                                            kAlertText,
+                                            kAlertBackup,
+                                            kAlertRepaired,
+                                            kAlertReplacedUnverified,
+                                            kAlertButton,
+                                            kNoDisplay,
+                                            kHistoryNotWritten,
+                                            kCommandPhotoshopRunning,
+                                            kCommandPhotoshopMissing,
+                                            kGuideAlertTitle,
+                                            kGuideOpenInBrowser,
+                                            kGuideMissing,
+                                            kStatusHint,
+                                            kMessageTitle,
+                                            kMessageAdvice,
+                                            kCopyMessage,
+                                            kMessageCopied,
+                                            kCloseMessage};
 
 }  // namespace installer::app::texts

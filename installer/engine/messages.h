@@ -34,8 +34,11 @@ inline constexpr const char* kIncompleteRelease =
     "trong bộ cài này thiếu tệp cần để chạy nên không được cài; chưa thay dữ liệu.";
 // The helper's own words for such a release, before the unlisted paths.
 inline constexpr const char* kRuntimeFilesUnlisted = "Incomplete runtime inventory: ";
-// A running program's path names Photoshop.
-inline constexpr const char* kPhotoshopRunning =
+// Photoshop was opened while the install ran, after the window's or the command line's own
+// check: the name a running program of this user goes by holds "photoshop" in any letter case
+// (`namesPhotoshop`), that name being the identifier of the application bundle its executable
+// lies in, or, outside a bundle, the executable's file name (`platform::programIdentifier`).
+inline constexpr const char* kPhotoshopOpenedDuringInstall =
     "Photoshop vừa được mở. Hãy lưu ảnh và thoát Photoshop trước khi cài lại.";
 // The installed panel or manifest is a symbolic link.
 inline constexpr const char* kUnsafeInstalledPath =
@@ -114,5 +117,46 @@ inline constexpr const char* kSwapping = "Đang sao lưu bản cũ và cài bả
 inline constexpr const char* kInstalledWithWarning =
     "Velmora Panel đã được cài và kiểm tra xong; bạn không cần làm gì thêm. Lần chạy bộ cài "
     "sau sẽ tự dọn dẹp nốt. Chi tiết: ";
+
+// Every text above, for the guide, which explains each (a test checks that the guide does, and
+// that no text of this header is missing here).
+inline constexpr const char* kAll[] = {kUnsafeFolder,
+                                       kLockNotCreated,
+                                       kAnotherInstall,
+                                       kNoSpace,
+                                       kTampered,
+                                       kTooLong,
+                                       kCheckFailed,
+                                       kWrongRelease,
+                                       kIncompleteRelease,
+                                       kRuntimeFilesUnlisted,
+                                       kPhotoshopOpenedDuringInstall,
+                                       kUnsafeInstalledPath,
+                                       kPanelMissing,
+                                       kInstalledUnverified,
+                                       kInstalledNotAuthentic,
+                                       kHelperInterface,
+                                       kNewerInstalledStart,
+                                       kNewerInstalledEnd,
+                                       kManualRestoreStart,
+                                       kManualRestoreEnd,
+                                       kLeftInPlaceStart,
+                                       kLeftInPlaceEnd,
+                                       kManualRestore,
+                                       kStrangerStart,
+                                       kStrangerEnd,
+                                       kJournalUnreadableStart,
+                                       kJournalUnreadableEnd,
+                                       kSeparateVolumes,
+                                       kRecoveryBlocked,
+                                       kKeepBackups,
+                                       kStagingNoSpace,
+                                       kDetail,
+                                       kManifestMissing,
+                                       kRecovering,
+                                       kChecking,
+                                       kPreparing,
+                                       kSwapping,
+                                       kInstalledWithWarning};
 
 }  // namespace installer::messages

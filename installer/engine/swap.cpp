@@ -30,7 +30,7 @@ bool exists(const std::string& path) {
 
 void Transaction::refuseWhilePhotoshopRuns() {
     for (const platform::RunningProcess& process : operations_.runningProcesses()) {
-        if (namesPhotoshop(process.identifier)) reject(messages::kPhotoshopRunning);
+        if (namesPhotoshop(process.identifier)) reject(messages::kPhotoshopOpenedDuringInstall);
     }
 }
 

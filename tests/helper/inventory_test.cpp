@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
             all({write("META-INF/signatures.xml", "x"), write("META-INF/manifest.xml", "x"),
                  [](const std::string& root) { fs::create_directories(root + "/empty"); }}),
             kReturned},
+        // Only those two names are exempt: not another file of their folder, not a longer
+        // name, not another letter case.
+        InventoryCase{"UnlistedOtherMetaInfFile",
+                      {},
+                      write("META-INF/other.xml", "x"),
+                      "RELEASE Unexpected runtime file: META-INF/other.xml"},
+        InventoryCase{"UnlistedLongerExemptName",
+                      {},
+                      write("META-INF/manifest.xml.bak", "x"),
+                      "RELEASE Unexpected runtime file: META-INF/manifest.xml.bak"},
+        InventoryCase{"UnlistedExemptNameInLowerCase",
+                      {},
+                      write("meta-inf/manifest.xml", "x"),
+                      "RELEASE Unexpected runtime file: meta-inf/manifest.xml"},
         InventoryCase{
             "OtherSpellingOnDisk", write(kNfc, "x"),
             [](const std::string& root) { fs::rename(root + "/" + kNfc, root + "/" + kNfd); },

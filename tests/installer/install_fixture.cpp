@@ -1,5 +1,6 @@
 #include "install_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
 #include "platform/file_lock.h"
+#include "platform/system_errors.h"
 
 namespace installtest {
 
@@ -187,6 +189,47 @@ bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::shared_ptr<void> installPausedAfter(Sandbox& sandbox,
+                                         const std::function<bool(const Call&)>& pausesAfter) {
+    int paused[2];
+    int resume[2];
+    if (::pipe2(paused, O_CLOEXEC) != 0 || ::pipe2(resume, O_CLOEXEC) != 0) {
+        platform::throwErrno("pipe2");
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(paused[0]);
+        ::close(resume[1]);
+        ScriptedOperations scripted;
+        bool pausedOnce = false;
+        scripted.after = [&](const Call& call) {
+            if (pausedOnce || !pausesAfter(call)) return;
+            pausedOnce = true;
+            char byte = 0;
+            // The parent lets go by closing its end: the read returns at the end of the pipe.
+            if (::write(paused[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 0) ::_exit(2);
+        };
+        try {
+            sandbox.install(scripted.operations());
+            ::_exit(0);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ::close(paused[1]);
+    ::close(resume[0]);
+    char byte = 0;
+    EXPECT_EQ(::read(paused[0], &byte, 1), 1) << "the install never reached its pause";
+    ::close(paused[0]);
+    return std::shared_ptr<void>(nullptr, [child, resume = resume[1]](void*) {
+        ::close(resume);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the paused install did not install";
+    });
 }
 
 }  // namespace installtest

@@ -115,4 +115,11 @@ struct ScriptedOperations {
 bool installDyingAfter(Sandbox& sandbox, ScriptedOperations scripted,
                        const std::function<bool(const Call&)>& diesAfter);
 
+// Starts an install with the real operations in a child process that pauses right after the
+// first call for which `pausesAfter` holds. Returns once it has paused; destroying what it
+// returns lets the install go on and waits for it. A child that never pauses, or that does
+// not then install, is a test failure.
+std::shared_ptr<void> installPausedAfter(Sandbox& sandbox,
+                                         const std::function<bool(const Call&)>& pausesAfter);
+
 }  // namespace installtest

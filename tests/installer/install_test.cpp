@@ -151,7 +151,13 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
              fs::create_directory_symlink(s.outside() + "/VelmoraPanel", s.installedPanel());
              return nullptr;
          }},
-        {"Photoshop running", messages::kPhotoshopRunning, 2,
+        {"link at the installed envelope", messages::kUnsafeInstalledPath, 2,
+         [](Sandbox& s, InstallOperations&) {
+             fs::rename(s.installedManifest(), s.outside() + "/VelmoraPanel.release.json");
+             fs::create_symlink(s.outside() + "/VelmoraPanel.release.json", s.installedManifest());
+             return nullptr;
+         }},
+        {"Photoshop running", messages::kPhotoshopOpenedDuringInstall, 2,
          [](Sandbox&, InstallOperations& operations) {
              operations.runningProcesses = [] {
                  return std::vector<platform::RunningProcess>{
@@ -168,6 +174,21 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
                  platform::openLockFile(s.support() + "/install.lock"));
              EXPECT_EQ(platform::tryLockExclusive(*file), platform::LockAttempt::acquired);
              return file;
+         }},
+        // Another install holds the lock while it works: paused with its staging folder and
+        // its journal written, before its first move. This run takes the lock before it
+        // recovers a journal or removes a staging folder, so both stay, and the other install
+        // then ends as it would have.
+        {"lock held by an install that is swapping", messages::kAnotherInstall, 0,
+         [](Sandbox& s, InstallOperations&) -> std::shared_ptr<void> {
+             std::string journal = s.support() + "/install.journal";
+             std::shared_ptr<void> first = installPausedAfter(s, [journal](const Call& call) {
+                 return call.verb == "move" && call.to == journal;
+             });
+             EXPECT_EQ(s.stagingFolders(), 1);
+             return std::shared_ptr<void>(nullptr, [first, journal](void*) {
+                 EXPECT_TRUE(fs::exists(journal)) << "the other install's journal is gone";
+             });
          }},
         {"link at the lock file", messages::kLockNotCreated, 0,
          [](Sandbox& s, InstallOperations&) {
@@ -470,6 +491,9 @@ TEST(Install, VerifierReportsMustMatchThisInstaller) {
     const Reports cases[] = {
         {"staged: channel customer",
          R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":2,"channel":"customer"})",
+         good, messages::kWrongRelease},
+        {"staged: helper_version 2.0.1",
+         R"({"ok":true,"version":"1.1.7","helper_version":"2.0.1","helper_abi":2,"channel":"assisted"})",
          good, messages::kWrongRelease},
         {"staged: helper_abi 3",
          R"({"ok":true,"version":"1.1.7","helper_version":"2.0.0","helper_abi":3,"channel":"assisted"})",

@@ -110,9 +110,25 @@ void reach(AppHarness& harness, Situation situation) {
     pressStart(app);
 }
 
+// What the window shows and does in one situation, and what it records.
+struct State {
+    Situation situation;
+    bool photoshopInstalled = true;
+    QString title = kInstall;  // the primary button's
+    bool enabled = true;       // the primary button and the close button
+    QString status;            // the status line's whole text
+    bool cut = false;          // the status line shows only the start of the status
+    int engineCalls = 0;
+    // For a failure, what the unattended mode writes on standard error in the same
+    // surroundings; empty where it is not compared.
+    QString unattended;
+    // The outcome the window records in the history; empty: no run recorded (yet).
+    QString recorded;
+};
+
 }  // namespace
 
-Q_DECLARE_METATYPE(Situation)
+Q_DECLARE_METATYPE(State)
 
 class ControllerTest : public QObject {
     Q_OBJECT
@@ -133,18 +149,7 @@ class ControllerTest : public QObject {
 };
 
 void ControllerTest::states_data() {
-    QTest::addColumn<Situation>("situation");
-    QTest::addColumn<bool>("photoshopInstalled");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("enabled");  // the primary button and the close button
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("cut");  // the status line shows only the start of the status
-    QTest::addColumn<int>("engineCalls");
-    // For a failure, what the unattended mode writes on standard error in the same
-    // surroundings; empty where it is not compared.
-    QTest::addColumn<QString>("unattended");
-    // The outcome the window records in the history; empty: no run recorded (yet).
-    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<State>("state");
 
     const QString running =
         QStringLiteral("Photoshop đang mở. Hãy lưu ảnh, thoát Photoshop rồi bấm Cài lại.");
@@ -152,113 +157,121 @@ void ControllerTest::states_data() {
         QStringLiteral("Không tìm thấy tài nguyên của bộ cài. Hãy tải lại bộ cài từ Velmora.");
     const QString unknown =
         QStringLiteral("Cài đặt gặp lỗi không xác định. Hãy thử lại hoặc liên hệ Velmora.");
-    QTest::newRow("ready") << Situation::kReady << true << kInstall << true << kReady << false << 0
-                           << QString() << QString();
+    const QString refused = QStringLiteral("refused");
+    const QString failed = QStringLiteral("failed");
+    QTest::newRow("ready") << State{.situation = Situation::kReady, .status = kReady};
     QTest::newRow("refused: Photoshop running")
-        << Situation::kPhotoshopRunning << true << kInstall << true << running << false << 0
-        << QString() << QStringLiteral("refused");
-    QTest::newRow("refused: Photoshop running, known by its name")
-        << Situation::kPhotoshopRunningByName << true << kInstall << true << running << false << 0
-        << QString() << QStringLiteral("refused");
-    QTest::newRow("refused: no Photoshop 2026")
-        << Situation::kNoPhotoshop << false << kInstall << true
-        << QStringLiteral(
-               "Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp trước "
-               "hoặc liên hệ Velmora.")
-        << false << 0 << QString() << QStringLiteral("refused");
-    QTest::newRow("installing") << Situation::kInstalling << true << kInstall << false
-                                << QStringLiteral("Đang kiểm tra bộ cài…") << false << 1
-                                << QString() << QString();
-    QTest::newRow("installed") << Situation::kInstalled << true << kDone << true
-                               << QStringLiteral("Cài đặt thành công.") << false << 1 << QString()
-                               << QStringLiteral("installed");
+        << State{.situation = Situation::kPhotoshopRunning, .status = running, .recorded = refused};
+    QTest::newRow("refused: Photoshop running, known by its name") << State{
+        .situation = Situation::kPhotoshopRunningByName, .status = running, .recorded = refused};
+    QTest::newRow("refused: no Photoshop 2026") << State{
+        .situation = Situation::kNoPhotoshop,
+        .photoshopInstalled = false,
+        .status = QStringLiteral("Chưa tìm thấy Photoshop 2026 (27.x). Cài Photoshop phù hợp "
+                                 "trước hoặc liên hệ Velmora."),
+        .recorded = refused};
+    QTest::newRow("installing") << State{.situation = Situation::kInstalling,
+                                         .enabled = false,
+                                         .status = QStringLiteral("Đang kiểm tra bộ cài…"),
+                                         .engineCalls = 1};
+    QTest::newRow("installed") << State{.situation = Situation::kInstalled,
+                                        .title = kDone,
+                                        .status = QStringLiteral("Cài đặt thành công."),
+                                        .engineCalls = 1,
+                                        .recorded = QStringLiteral("installed")};
     QTest::newRow("failed, the description longer than the line")
-        << Situation::kFailed << true << kInstall << true << QString::fromStdString(longFailure())
-        << true << 1 << QString::fromStdString(longFailure()) << QStringLiteral("refused");
+        << State{.situation = Situation::kFailed,
+                 .status = QString::fromStdString(longFailure()),
+                 .cut = true,
+                 .engineCalls = 1,
+                 .unattended = QString::fromStdString(longFailure()),
+                 .recorded = refused};
     QTest::newRow("failed, the description not UTF-8")
-        << Situation::kFailedNotUtf8 << true << kInstall << true << kNotUtf8Shown << false << 1
-        << kNotUtf8Shown << QStringLiteral("refused");
+        << State{.situation = Situation::kFailedNotUtf8,
+                 .status = kNotUtf8Shown,
+                 .engineCalls = 1,
+                 .unattended = kNotUtf8Shown,
+                 .recorded = refused};
     QTest::newRow("failed with an exception that is not a std::exception")
-        << Situation::kFailedStrangely << true << kInstall << true << unknown << false << 1
-        << unknown << QStringLiteral("failed");
-    QTest::newRow("failed: no resources folder")
-        << Situation::kNoResources << true << kInstall << true << noResources << false << 0
-        << noResources << QStringLiteral("refused");
+        << State{.situation = Situation::kFailedStrangely,
+                 .status = unknown,
+                 .engineCalls = 1,
+                 .unattended = unknown,
+                 .recorded = failed};
+    QTest::newRow("failed: no resources folder") << State{.situation = Situation::kNoResources,
+                                                          .status = noResources,
+                                                          .unattended = noResources,
+                                                          .recorded = refused};
     // A platform error is never the whole message: a sentence of ours comes first.
     const QString bySystem = QStringLiteral(
         "Hãy chạy lại bộ cài; nếu vẫn lỗi, hãy gọi Velmora và đọc phần chi tiết. Bộ cài gặp lỗi "
         "của hệ thống. Chi tiết: /Contents/Helpers/ditto: No such file or directory");
     QTest::newRow("failed with the platform's error")
-        << Situation::kFailedBySystem << true << kInstall << true << bySystem << false << 1
-        << bySystem << QStringLiteral("failed");
+        << State{.situation = Situation::kFailedBySystem,
+                 .status = bySystem,
+                 .engineCalls = 1,
+                 .unattended = bySystem,
+                 .recorded = failed};
 }
 
 // In each state: the button, the close button, the status line (its whole text, and whether
 // only its start is shown), and whether the menu's quit item, Ctrl+Q, the close button and
 // Return are honoured.
 void ControllerTest::states() {
-    QFETCH(Situation, situation);
-    QFETCH(bool, photoshopInstalled);
-    QFETCH(QString, title);
-    QFETCH(bool, enabled);
-    QFETCH(QString, status);
-    QFETCH(bool, cut);
-    QFETCH(int, engineCalls);
-    QFETCH(QString, unattended);
-    QFETCH(QString, recorded);
+    QFETCH(State, state);
 
-    AppHarness harness(photoshopInstalled);
+    AppHarness harness(state.photoshopInstalled);
     App& app = harness.launch();
-    reach(harness, situation);
-    QTest::qWait(50);  // anything still travelling from the background arrives
+    reach(harness, state.situation);
+    QTRY_COMPARE(app.status()->accessibleName(), state.status);
 
-    QCOMPARE(app.button()->text(), title);
-    QCOMPARE(app.button()->isEnabled(), enabled);
-    QCOMPARE(app.window()->closeButtonEnabled(), enabled);
-    QCOMPARE(app.status()->accessibleName(), status);
-    QCOMPARE(app.status()->text() != status, cut);
-    QCOMPARE(harness.engine.calls(), engineCalls);
-    QCOMPARE(app.shouldTerminate(), enabled);
+    QCOMPARE(app.button()->text(), state.title);
+    QCOMPARE(app.button()->isEnabled(), state.enabled);
+    QCOMPARE(app.window()->closeButtonEnabled(), state.enabled);
+    QCOMPARE(app.status()->text() != state.status, state.cut);
+    QCOMPARE(harness.engine.calls(), state.engineCalls);
+    QCOMPARE(app.shouldTerminate(), state.enabled);
     // The window records the run once, with the whole message its user saw: a failure's
     // whole description, an engine's refusal before any change as "refused".
     std::vector<installer::HistoryEntry> runs = harness.recorded();
-    QCOMPARE(runs.size(), recorded.isEmpty() ? 0u : 1u);
+    QCOMPARE(runs.size(), state.recorded.isEmpty() ? 0u : 1u);
     if (!runs.empty()) {
-        QCOMPARE(QString::fromStdString(runs[0].outcome), recorded);
+        QCOMPARE(QString::fromStdString(runs[0].outcome), state.recorded);
         QCOMPARE(QString::fromStdString(runs[0].mode), QStringLiteral("window"));
         QCOMPARE(QString::fromStdString(runs[0].release), QStringLiteral("1.1.7"));
-        const QString seen = situation == Situation::kInstalled
+        const QString seen = state.situation == Situation::kInstalled
                                  ? QStringLiteral(
                                        "Cài đặt thành công.\nĐã cài Velmora Panel\nMở "
                                        "Photoshop → Window → Extensions (Legacy) → "
                                        "Velmora Panel.")
-                             : unattended.isEmpty() ? status
-                                                    : unattended;
+                             : state.unattended.isEmpty() ? state.status
+                                                          : state.unattended;
         QCOMPARE(QString::fromStdString(runs[0].message), seen);
     }
 
     QTest::keyClick(app.window(), Qt::Key_Q, Qt::ControlModifier);
-    QCOMPARE(harness.quits, enabled ? 1 : 0);
+    QCOMPARE(harness.quits, state.enabled ? 1 : 0);
     QCloseEvent close;
     QApplication::sendEvent(app.window(), &close);
-    QCOMPARE(close.isAccepted(), enabled);
-    QCOMPARE(harness.quits, enabled ? 2 : 0);
+    QCOMPARE(close.isAccepted(), state.enabled);
+    QCOMPARE(harness.quits, state.enabled ? 2 : 0);
 
-    if (situation == Situation::kInstalling) {
+    if (state.situation == Situation::kInstalling) {
         QTest::keyClick(app.window(), Qt::Key_Return);
         QTest::keyClick(app.window(), Qt::Key_Enter);
-        QTest::qWait(50);
-        QCOMPARE(harness.engine.calls(), 1);  // the disabled button ignores both keys
         harness.engine.release();
         QTRY_VERIFY(app.button()->isEnabled());
+        // The disabled button ignored both keys: a start they had queued would call the
+        // engine now that the held run has ended.
+        QVERIFY(!QTest::qWaitFor([&harness] { return harness.engine.calls() > 1; }, 100));
         QCOMPARE(app.window()->closeButtonEnabled(), true);
     }
 
-    if (!unattended.isEmpty()) {
+    if (!state.unattended.isEmpty()) {
         testsupport::Outcome outcome = harness.runUnattended();
         QCOMPARE(outcome.status, 1);
         QCOMPARE(QByteArray::fromStdString(outcome.out), QByteArray());
-        QCOMPARE(QByteArray::fromStdString(outcome.err), (unattended + u'\n').toUtf8());
+        QCOMPARE(QByteArray::fromStdString(outcome.err), (state.unattended + u'\n').toUtf8());
     }
 }
 

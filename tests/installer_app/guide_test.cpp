@@ -1,12 +1,17 @@
 // The guide in the bundle explains every message the installer can show: each text of the
-// engine's message list and of the window's messages is found in the guide's text, read as a
-// person reads it (tags dropped, runs of white space as one space). The lists are read from
-// their headers, so a message added there without an explanation fails here.
+// engine's list of messages and of the window's is found in the guide's text, read as a person
+// reads it (tags dropped, runs of white space as one space). Each list holds every message of
+// its header, so a message added there without an explanation fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "installer/app/texts.h"
+#include "installer/engine/messages.h"
 #include "support/support.h"
 
 namespace {
@@ -44,55 +49,63 @@ std::string guideText() {
     return collapsed(text);
 }
 
-// The string literals from `at` up to the next ";", their escapes \n, \" and \\ undone and
-// adjacent literals joined.
-std::string joinedLiterals(const std::string& code, std::size_t at) {
-    std::string value;
-    bool inLiteral = false;
-    for (; at < code.size() && (inLiteral || code[at] != ';'); ++at) {
-        char c = code[at];
-        if (c == '"') {
-            inLiteral = !inLiteral;
-        } else if (inLiteral && c == '\\') {
-            char escaped = code[++at];
-            value += escaped == 'n' ? '\n' : escaped;
-        } else if (inLiteral) {
-            value += c;
+// The messages of one header: the list the installer declares of them, and where in the header
+// they are declared, from the first line holding `from` (the whole file when it is empty).
+struct MessageList {
+    const char* header;
+    const char* from;
+    std::span<const char* const> texts;
+};
+
+const MessageList kLists[] = {
+    {"installer/engine/messages.h", "", installer::messages::kAll},
+    {"installer/app/texts.h", "// Messages.", installer::app::texts::kMessages},
+};
+
+// The string literals of `code` outside its line comments, their escapes \n, \" and \\ undone.
+std::vector<std::string> literalsOf(const std::string& code) {
+    std::vector<std::string> literals;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        if (code.compare(at, 2, "//") == 0) {
+            at = code.find('\n', at);
+            if (at == std::string::npos) break;
+        } else if (code[at] == '"') {
+            std::string value;
+            for (++at; at < code.size() && code[at] != '"'; ++at) {
+                char c = code[at];
+                if (c == '\\') c = code[++at] == 'n' ? '\n' : code[at];
+                value += c;
+            }
+            literals.push_back(value);
         }
     }
-    return value;
-}
-
-// Every text defined in `header` after the first line holding `from` (the whole file when
-// `from` is empty): each `constexpr const char* NAME = "…" "…";`, its literals joined.
-std::vector<std::string> textsOf(const std::string& header, const std::string& from = "") {
-    std::string code = testsupport::readFile(kSource + "/" + header);
-    if (!from.empty()) code = code.substr(code.find(from));
-    const std::string definition = "constexpr const char* ";
-    std::vector<std::string> texts;
-    for (std::size_t at = code.find(definition); at != std::string::npos;
-         at = code.find(definition, at + 1)) {
-        texts.push_back(joinedLiterals(code, code.find('=', at)));
-    }
-    return texts;
+    return literals;
 }
 
 TEST(Guide, ExplainsEveryMessage) {
     const std::string guide = guideText();
-    const struct {
-        const char* header;
-        const char* from;
-    } lists[] = {
-        {"installer/engine/messages.h", ""},
-        {"installer/app/texts.h", "// Messages."},
-    };
-    for (const auto& list : lists) {
-        std::vector<std::string> texts = textsOf(list.header, list.from);
-        // A list that reads as empty is a parse gone wrong, not a guide that explains it all.
-        ASSERT_FALSE(texts.empty()) << list.header;
-        for (const std::string& text : texts) {
+    for (const MessageList& list : kLists) {
+        for (const char* text : list.texts) {
             EXPECT_NE(guide.find(collapsed(text)), std::string::npos)
                 << list.header << ": the guide does not explain \"" << text << "\"";
+        }
+    }
+}
+
+// A message declared beside its list but left out of it, in whatever way it is declared, would
+// escape the guide's check: every literal where the messages are declared is part of a listed
+// text.
+TEST(Guide, EachListHoldsEveryMessageOfItsHeader) {
+    for (const MessageList& list : kLists) {
+        std::string code = testsupport::readFile(kSource + "/" + list.header);
+        code = code.substr(code.find(list.from));
+        std::vector<std::string> literals = literalsOf(code);
+        ASSERT_FALSE(literals.empty()) << list.header;
+        for (const std::string& literal : literals) {
+            bool listed = std::any_of(list.texts.begin(), list.texts.end(), [&](const char* text) {
+                return std::string_view(text).find(literal) != std::string_view::npos;
+            });
+            EXPECT_TRUE(listed) << list.header << ": \"" << literal << "\" is in no listed message";
         }
     }
 }

@@ -307,8 +307,8 @@ void RenderingTest::fontsCoverEveryText() {
     }
     QFont status = app.status()->font();
     for (const char* text :
-         {installer::app::texts::kPhotoshopRunning, installer::app::texts::kPhotoshopMissing,
-          installer::app::texts::kInstalled, installer::app::texts::kResourcesMissing,
+         {installer::app::texts::kWindowPhotoshopRunning, installer::app::texts::kPhotoshopMissing,
+          installer::app::texts::kInstallSucceeded, installer::app::texts::kResourcesMissing,
           installer::app::texts::kUnknownFailure}) {
         texts.append({status, QString::fromUtf8(text)});
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -464,6 +465,11 @@ TEST(Verify, ComparesTheTreeWithTheInventory) {
          "Release file modified: index.html"},
         {"same size, other content", [](Release& r) { r.write("index.html", "<html></htm>\n\n"); },
          "Release file modified: index.html"},
+        // The file is as listed but for its size: the size is compared on its own.
+        {"listed size one more, digest matching", editManifest([](Json& m) {
+             m["files"][0]["bytes"] = m["files"][0]["bytes"].get<std::int64_t>() + 1;
+         }),
+         "Release file modified: CSXS/manifest.xml"},
         {"digest in upper case", editManifest([](Json& m) {
              std::string digest = m["files"][0]["sha256"];
              for (char& c : digest) c = static_cast<char>(std::toupper(c));
