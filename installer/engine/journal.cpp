@@ -42,7 +42,7 @@ std::optional<JournalItem> decodeItem(const platform::Json& record, const char* 
     return JournalItem{earlierIdentity, *placedIdentity};
 }
 
-// A single name, so that the backup folder stays inside "Backups".
+// A single name, so that the backup folder stays inside kBackupsFolder.
 bool isFolderName(const platform::Json& value) {
     if (!value.is_string()) return false;
     const std::string& name = value.get_ref<const std::string&>();
