@@ -61,13 +61,9 @@ std::string encodeJournal(const JournalRecord& record) {
 }
 
 std::optional<JournalRecord> decodeJournal(std::string_view text) {
-    platform::Json record;
-    try {
-        record = platform::parseJsonDocument(text);
-    } catch (const platform::Json::exception&) {
-        return std::nullopt;
-    }
-    if (!record.is_object()) return std::nullopt;
+    std::optional<platform::Json> parsed = platform::parseJsonObject(text);
+    if (!parsed) return std::nullopt;
+    const platform::Json& record = *parsed;
     auto version = record.find("version");
     auto backup = record.find("backup");
     if (version == record.end() || !version->is_number_integer() || *version != kVersion ||
