@@ -1,4 +1,5 @@
-// The helper's own identity: its version and interface, and the name of its lock.
+// The helper's own identity: the name of its lock. The helper interface it implements is the
+// release format's (format/release_format.h).
 #pragma once
 
 #include <string_view>
@@ -7,8 +8,6 @@ namespace helper {
 
 struct Build {
     Build() = delete;
-    static constexpr std::string_view helperVersion = "2.0.0";
-    static constexpr int helperABI = 2;
     // Reverse-domain identifier; part of the helper lock file's name.
     static constexpr std::string_view namespace_ = "com.velmora.panel.helper";
 };

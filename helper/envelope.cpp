@@ -1,5 +1,6 @@
 #include <string>
 
+#include "format/release_format.h"
 #include "helper/base64url.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
@@ -11,7 +12,6 @@
 namespace helper {
 namespace {
 
-constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
 constexpr std::size_t kLongestPayload = 2097152;
 constexpr std::size_t kLongestSignature = 65536;
 
@@ -26,12 +26,13 @@ Helper::Helper() : releaseKey_(publicKey(platform::currentReleaseKey().spki)) {}
 Json Helper::verifyEnvelope(const std::string& text) const {
     Json envelope = object(text);
     fields(envelope, {"alg", "key_id", "payload_json", "signature"});
-    if (!hasText(envelope, "alg", "RS256")) throw Failure("RELEASE", "Unknown release signer");
+    if (!hasText(envelope, "alg", format::kSignatureAlgorithm))
+        throw Failure("RELEASE", "Unknown release signer");
     if (!hasText(envelope, "key_id", platform::currentReleaseKey().id)) {
         throw Failure("RELEASE", "Unknown release signer");
     }
     std::string payload = string(envelope, "payload_json", kLongestPayload);
-    std::string message = std::string(kSignedPrefix) + payload;
+    std::string message = std::string(format::kSignedPrefix) + payload;
     platform::Bytes signature = unb64(string(envelope, "signature", kLongestSignature));
     if (!verify(bytes(message), signature, releaseKey_)) {
         throw Failure("RELEASE", "Release signature invalid");

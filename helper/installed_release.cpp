@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "format/release_format.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
 #include "helper/json_reader.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::size_t kLongestExecutablePath = 65535;
 constexpr std::size_t kLongestInstalledManifest = 2097152;
-constexpr const char* kInstalledManifestName = "VelmoraPanel.release.json";
 
 using Path = std::filesystem::path;
 
@@ -75,7 +75,7 @@ std::string Helper::actualExecutable() {
 }
 
 void Helper::verifyAppleSigner(const Json& manifest, const std::string& executable) {
-    if (!hasText(manifest, "channel", "customer")) return;
+    if (!hasText(manifest, "channel", format::kCustomerChannel)) return;
     std::string team = string(manifest, "apple_team_id", 10);
     if (!isTeamIdentifier(team)) {
         throw Failure("RELEASE", "Invalid pinned Apple team");
@@ -93,7 +93,7 @@ void Helper::verifyInstalledRelease() const {
             throw Failure("RELEASE", "Helper must run from signed extension");
         }
         Path extension = folder.parent_path();
-        Path installed = extension.parent_path() / kInstalledManifestName;
+        Path installed = extension.parent_path() / format::kEnvelopeFile;
         Json manifest = verifyEnvelope(readInstalledManifest(installed));
         verifyAppleSigner(manifest, executable);
         verifyInventory(manifest, extension);

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "format/release_format.h"
 #include "helper/failure.h"
 #include "helper/helper.h"
 #include "helper/json_reader.h"
@@ -19,7 +20,7 @@ namespace {
 // canonically equivalent names as one.
 using PathSet = std::set<std::string>;
 
-const PathSet kRequiredPaths = {"native/velmora-helper", "host/bootstrap.jsx"};
+const PathSet kRequiredPaths(format::kRuntimeFiles.begin(), format::kRuntimeFiles.end());
 const PathSet kUnlistedAllowed = {"META-INF/signatures.xml", "META-INF/manifest.xml"};
 
 [[noreturn]] void unsafeFile() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "helper/build.h"
+#include "format/release_format.h"
 #include "helper/failure.h"
 #include "helper/json_reader.h"
 #include "helper/semantic_version.h"
@@ -27,8 +27,9 @@ std::string versionOf(const Json& manifest) {
 }
 
 bool isChannel(const Json& manifest) {
-    return hasText(manifest, "channel", "internal") || hasText(manifest, "channel", "customer") ||
-           hasText(manifest, "channel", "assisted");
+    return std::ranges::any_of(format::kChannels, [&](const char* channel) {
+        return hasText(manifest, "channel", channel);
+    });
 }
 
 bool isLowerHexDigest(const std::string& text) {
@@ -65,11 +66,11 @@ const Json* inventoryOf(const Json& manifest) {
 }
 
 void checkManifest(const Json& manifest) {
-    if (!hasText(manifest, "kind", "release-manifest")) invalidManifest();
-    if (!hasText(manifest, "product", "velmora-panel")) invalidManifest();
+    if (!hasText(manifest, "kind", format::kManifestKind)) invalidManifest();
+    if (!hasText(manifest, "product", format::kProduct)) invalidManifest();
     if (!semanticVersion(versionOf(manifest))) invalidManifest();
-    if (!hasText(manifest, "helper_version", Build::helperVersion)) invalidManifest();
-    if (integer(manifest, "helper_abi") != Build::helperABI) invalidManifest();
+    if (!hasText(manifest, "helper_version", format::kHelperVersion)) invalidManifest();
+    if (integer(manifest, "helper_abi") != format::kHelperAbi) invalidManifest();
     if (!isChannel(manifest)) invalidManifest();
     const Json* files = inventoryOf(manifest);
     if (files == nullptr || files->empty()) invalidManifest();

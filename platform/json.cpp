@@ -46,6 +46,16 @@ Json parseJsonDocument(std::string_view text) {
     return value;
 }
 
+std::optional<Json> parseJsonObject(std::string_view text) {
+    try {
+        Json value = parseJsonDocument(text);
+        if (value.is_object()) return value;
+    } catch (const Json::exception&) {
+        // Not JSON: no object either.
+    }
+    return std::nullopt;
+}
+
 Json parseJsonFragment(std::string_view text) {
     checkShape(text);
     return Json::parse(text);

@@ -19,6 +19,10 @@ constexpr std::size_t kJsonDeepest = 64;
 // top-level value is a syntax error.
 Json parseJsonDocument(std::string_view text);
 
+// The object a document's text holds; nullopt for text that is not JSON, or whose top-level
+// value is not an object (a record read back from a file that may have been damaged).
+std::optional<Json> parseJsonObject(std::string_view text);
+
 // Accepts any single JSON value as the whole text (a lone string, for instance).
 Json parseJsonFragment(std::string_view text);
 

@@ -30,11 +30,11 @@ const platform::ReleaseKey* acceptedKey(const platform::Json& keyID, AcceptedKey
 std::string readEnvelopeFile(const std::string& path) {
     auto file = platform::openRegularFile(path, {.followLink = true});
     if (!file) fail(kBadEnvelope);
-    return platform::readUpTo(*file, kEnvelopeLimit, path);
+    return platform::readUpTo(*file, format::kEnvelopeLimit, path);
 }
 
 UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted) {
-    if (fileBytes.size() > kEnvelopeLimit) fail(kBadEnvelope);
+    if (fileBytes.size() > format::kEnvelopeLimit) fail(kBadEnvelope);
     platform::Json envelope = platform::parseJsonDocument(fileBytes);
     if (!envelope.is_object()) fail(kBadEnvelope);
     std::set<std::string> names;
@@ -42,7 +42,7 @@ UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted
     if (names != std::set<std::string>{"alg", "key_id", "payload_json", "signature"}) {
         fail(kBadEnvelope);
     }
-    if (!isText(envelope, "alg", "RS256")) fail(kBadEnvelope);
+    if (!isText(envelope, "alg", format::kSignatureAlgorithm)) fail(kBadEnvelope);
     const platform::ReleaseKey* key = acceptedKey(envelope["key_id"], accepted);
     if (key == nullptr) fail(kBadEnvelope);
     if (!envelope["payload_json"].is_string()) fail(kBadEnvelope);
@@ -53,7 +53,7 @@ UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted
 
 std::string proveSignature(const UntrustedEnvelope& envelope) {
     platform::RsaPublicKey key = publicKey(envelope.key->spki);
-    std::string message = std::string(kSignedPrefix) + envelope.payloadJson;
+    std::string message = std::string(format::kSignedPrefix) + envelope.payloadJson;
     Bytes signature = unbase64url(envelope.signature);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.data());
     if (!key.verifySha256({bytes, message.size()}, signature)) {

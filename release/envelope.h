@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "format/release_format.h"
 #include "platform/release_keys.h"
 
 namespace release {
-
-constexpr std::size_t kEnvelopeLimit = 8388608;
-constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
 
 // The release keys an envelope may be signed with: the current key alone, or also any
 // previous (retired) key of the build's table.
@@ -24,7 +22,7 @@ struct UntrustedEnvelope {
     std::string signature;
 };
 
-// The envelope file's bytes, at most kEnvelopeLimit + 1 of them. The path may name a link;
+// The envelope file's bytes, at most format::kEnvelopeLimit + 1 of them. The path may name a link;
 // what it leads to must be a regular file, opened without blocking, else "Invalid release
 // envelope/trust root". Open and read errors pass through.
 std::string readEnvelopeFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "format/release_format.h"
 #include "platform/files.h"
 #include "platform/ordered_hashing.h"
 #include "platform/sha256.h"
@@ -52,7 +53,7 @@ InventoryEntry listedEntry(const platform::Json& item, PathSet& listed) {
 }
 
 void requireHelper(const PathSet& listed) {
-    if (!listed.contains(kHelperPath)) fail("Helper missing from inventory");
+    if (!listed.contains(format::kHelperFile)) fail("Helper missing from inventory");
 }
 
 // Hashes the listed files on every worker, entries decided in inventory order: an entry's

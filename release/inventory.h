@@ -7,8 +7,6 @@
 
 namespace release {
 
-constexpr const char* kHelperPath = "native/velmora-helper";
-
 // The release root as given (absolute, cleaned by text alone) and with every link resolved.
 struct ReleaseRoot {
     std::string standardized;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "format/release_format.h"
 #include "release/reject.h"
 
 namespace release {
@@ -41,14 +42,15 @@ bool isInventory(const Json& manifest) {
 
 void checkHelperInterface(const Json& manifest) {
     auto abi = manifest.find("helper_abi");
-    bool abiIsTwo = abi != manifest.end() && abi->is_number() && abi->get<double>() == 2.0;
-    if (!textEquals(manifest, "helper_version", "2.0.0") || !abiIsTwo) {
+    bool abiMatches =
+        abi != manifest.end() && abi->is_number() && abi->get<double>() == format::kHelperAbi;
+    if (!textEquals(manifest, "helper_version", format::kHelperVersion) || !abiMatches) {
         fail("Unsupported helper ABI");
     }
 }
 
 bool isLegacy(const Json& manifest) {
-    return textEquals(manifest, "version", kLegacyVersion) &&
+    return textEquals(manifest, "version", format::kLegacyVersion) &&
            !manifest.contains("helper_version") && !manifest.contains("helper_abi");
 }
 
@@ -78,7 +80,7 @@ std::optional<std::int64_t> exactInt64(const Json& number) {
 }  // namespace
 
 bool isChannel(const std::string& channel) {
-    return channel == "internal" || channel == "customer" || channel == "assisted";
+    return std::ranges::find(format::kChannels, channel) != format::kChannels.end();
 }
 
 // Three plain numbers separated by full stops. Checked by hand, in one pass over the text,
@@ -98,8 +100,8 @@ Manifest readManifest(const std::string& trustedPayload, const Requirements& req
     for (const auto& member : manifest.items()) {
         if (!kManifestMembers.contains(member.key())) fail(kBadManifest);
     }
-    if (!textEquals(manifest, "product", "velmora-panel")) fail(kBadManifest);
-    if (!textEquals(manifest, "kind", "release-manifest")) fail(kBadManifest);
+    if (!textEquals(manifest, "product", format::kProduct)) fail(kBadManifest);
+    if (!textEquals(manifest, "kind", format::kManifestKind)) fail(kBadManifest);
     const std::string* version = text(manifest, "version");
     if (version == nullptr || !isReleaseVersion(*version)) fail(kBadManifest);
     const std::string* channel = text(manifest, "channel");
@@ -115,7 +117,7 @@ Manifest readManifest(const std::string& trustedPayload, const Requirements& req
         fail("Wrong required Apple team");
     }
     std::optional<std::string> appleTeamId;
-    if (*channel == "customer") {
+    if (*channel == format::kCustomerChannel) {
         if (team == nullptr) fail("Missing Apple team");
         appleTeamId = *team;
     }

@@ -11,8 +11,6 @@
 namespace release {
 
 constexpr std::size_t kInventoryLimit = 20000;
-// The one version a legacy manifest (without the helper's members) may carry.
-constexpr const char* kLegacyVersion = "1.1.4";
 
 // Three decimal numbers without leading zeros, separated by full stops ("1.2.0").
 bool isReleaseVersion(std::string_view version);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "format/release_format.h"
 #include "platform/files.h"
 #include "release/code_signing.h"
 #include "release/envelope.h"
@@ -61,8 +62,9 @@ Command commandOf(std::span<const std::string> arguments) {
 }
 
 Report reportOf(const Manifest& manifest, std::size_t files) {
-    return Report{manifest.version, manifest.legacy ? "1.0.0" : "2.0.0", manifest.legacy ? 1 : 2,
-                  manifest.channel, files};
+    return Report{
+        manifest.version, manifest.legacy ? format::kLegacyHelperVersion : format::kHelperVersion,
+        manifest.legacy ? format::kLegacyHelperAbi : format::kHelperAbi, manifest.channel, files};
 }
 
 }  // namespace
@@ -87,8 +89,9 @@ Manifest provenManifest(const std::string& envelope, AcceptedKeys accepted,
 }
 
 std::size_t checkReleaseFolder(const ReleaseRoot& root, const Manifest& manifest) {
-    if (manifest.channel == "customer") {
-        signedByTeam(platform::joinPath(root.standardized, kHelperPath), *manifest.appleTeamId);
+    if (manifest.channel == format::kCustomerChannel) {
+        signedByTeam(platform::joinPath(root.standardized, format::kHelperFile),
+                     *manifest.appleTeamId);
     }
     return checkInventory(root, manifest.files);
 }
@@ -103,7 +106,8 @@ Report verifyRelease(const std::vector<std::string>& arguments) {
     ReleaseRoot root = releaseRoot(command.root);
     Manifest manifest = provenManifest(command.envelope, command.accepted, command.requirements);
     // The verifier's own signature first: a replaced verifier decides nothing about the release.
-    if (manifest.channel == "customer") signedByTeam(arguments[0], *manifest.appleTeamId);
+    if (manifest.channel == format::kCustomerChannel)
+        signedByTeam(arguments[0], *manifest.appleTeamId);
     return reportOf(manifest, checkReleaseFolder(root, manifest));
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/release_format.h"
 #include "installer/app/app.h"
 #include "installer/app/installer_style.h"
 #include "installer/app/status_report.h"
@@ -183,7 +184,7 @@ int checkPayload() {
 }
 
 int printVersion() {
-    platform::writeStandardOutput(std::string(installer::app::texts::kProgramName) + " " +
+    platform::writeStandardOutput(std::string(format::kInstallerProgram) + " " +
                                   installer::shippedBuild().releaseVersion + "\n");
     return 0;
 }

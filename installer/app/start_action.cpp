@@ -10,6 +10,7 @@
 #include <exception>
 #include <system_error>
 
+#include "format/release_format.h"
 #include "installer/app/photoshop.h"
 #include "installer/app/texts.h"
 #include "installer/engine/install_failure.h"
@@ -95,7 +96,7 @@ InstallResult install(const Seams& seams, const Progress& progress, InstallFacts
 std::optional<std::string> openGuide(const Seams& seams) {
     std::optional<std::string> resources = seams.resources();
     if (!resources) return texts::kResourcesMissing;
-    std::string guide = platform::joinPath(*resources, texts::kGuideFile);
+    std::string guide = platform::joinPath(*resources, format::kGuideFile);
     bool present = false;
     try {
         present = isRegularFile(guide);

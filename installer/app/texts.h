@@ -45,9 +45,6 @@ inline constexpr const char* kGuide = "Mở hướng dẫn chi tiết";
 inline constexpr const char* kSupportHeading = "HỖ TRỢ VELMORA";
 inline constexpr const char* kSupportContact = "(028) 7300 0000  ·  hotro@velmora.vn";
 
-// The guide among the resources.
-inline constexpr const char* kGuideFile = "Huong_dan_cai_dat.html";
-
 // The command line.
 
 // The program's usage, Vietnamese with the English beside: printed by --help, and on
@@ -81,8 +78,6 @@ inline constexpr const char* kUsage =
     "  --help: in hướng dẫn này (print this usage)\n"
     "  --version: in phiên bản Velmora Panel mà bộ cài này cài\n"
     "      (print the version of Velmora Panel this installer installs)\n";
-// --version prints this, a space and the version of the release the bundle installs.
-inline constexpr const char* kProgramName = "velmora-installer";
 // Before the usage on standard error, around the first argument the program does not take
 // where it stands.
 inline constexpr const char* kUnknownArgumentStart = "Đối số không hợp lệ (unknown argument): “";

@@ -1,5 +1,6 @@
 # What the installer bundle's configure and its build-time proof (shipped_build.cmake) both know
-# of a payload and of the archive made from the bundle.
+# of a payload and of the archive made from the bundle; the names are format/layout.cmake's.
+include("${CMAKE_CURRENT_LIST_DIR}/../../format/layout.cmake")
 
 # The release's channel and, for a customer release, its team, read from the envelope's
 # manifest so that the verifier is run with the requirements the installer will give it. The
@@ -8,7 +9,7 @@ function(velmora_read_requirements envelope out_channel out_team)
     set(channel "")
     set(team "")
     file(SIZE "${envelope}" bytes)
-    if(bytes LESS_EQUAL 8388608)
+    if(bytes LESS_EQUAL VELMORA_ENVELOPE_LIMIT)
         file(READ "${envelope}" text)
         string(JSON manifest ERROR_VARIABLE error GET "${text}" payload_json)
         if(NOT error)
@@ -32,6 +33,6 @@ set(VELMORA_ARCHIVE_DIGEST "Velmora Installer.zip.sha256")
 # Removes every installer archive and the digest file from FOLDER, the build folder: a build
 # that cannot ship leaves nothing that could be published.
 function(velmora_remove_archives folder)
-    file(GLOB archives "${folder}/Velmora Installer-*.zip")
+    file(GLOB archives "${folder}/${VELMORA_ARCHIVE_PREFIX}*.zip")
     file(REMOVE ${archives} "${folder}/${VELMORA_ARCHIVE_DIGEST}")
 endfunction()

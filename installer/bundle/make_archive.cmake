@@ -7,7 +7,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/bundle_checks.cmake")
 include("${IDENTITY}")
 get_filename_component(folder "${BUNDLE}" DIRECTORY)
-set(name "Velmora Installer-${RELEASE_VERSION}.zip")
+set(name "${VELMORA_ARCHIVE_PREFIX}${RELEASE_VERSION}.zip")
 velmora_remove_archives("${folder}")
 execute_process(COMMAND "${RELEASE_TOOL}" archive --folder "${BUNDLE}" --out "${folder}/${name}"
                 RESULT_VARIABLE status ERROR_VARIABLE errors)

@@ -59,10 +59,10 @@ file(MAKE_DIRECTORY "${WORK}")
 helper_program(DITTO ditto)
 helper_program(CODESIGN codesign)
 run_or_refuse("cannot be unpacked" "${ditto}" -x -k "${PAYLOAD}" "${WORK}")
-set(envelope "${WORK}/VelmoraPanel.release.json")
-set(extension "${WORK}/extension")
+set(envelope "${WORK}/${VELMORA_ENVELOPE_FILE}")
+set(extension "${WORK}/${VELMORA_PAYLOAD_EXTENSION}")
 if(NOT EXISTS "${envelope}" OR IS_DIRECTORY "${envelope}" OR NOT IS_DIRECTORY "${extension}")
-    refuse("is not an installer payload: it holds no VelmoraPanel.release.json beside an extension folder")
+    refuse("is not an installer payload: it holds no ${VELMORA_ENVELOPE_FILE} beside an ${VELMORA_PAYLOAD_EXTENSION} folder")
 endif()
 
 # 2. Proven by the bundle's verifier, with the team a customer release names required; the
@@ -83,7 +83,7 @@ set(report "${output}")
 # The verifier proved that the folder holds exactly what the inventory lists, so a file present
 # is a file listed.
 set(unlisted)
-foreach(runtime_file native/velmora-helper host/bootstrap.jsx)
+foreach(runtime_file ${VELMORA_RUNTIME_FILES})
     if(NOT EXISTS "${extension}/${runtime_file}" OR IS_DIRECTORY "${extension}/${runtime_file}")
         list(APPEND unlisted "${runtime_file}")
     endif()
@@ -94,7 +94,7 @@ if(unlisted)
 endif()
 run_or_refuse("has a helper whose code signature the bundle's codesign refuses"
               "${codesign}" --verify --strict --all-architectures
-              "${extension}/native/velmora-helper")
+              "${extension}/${VELMORA_HELPER_FILE}")
 file(REMOVE_RECURSE "${WORK}")
 
 # 3. The release identity, from the verifier's report of the signed manifest.

@@ -131,13 +131,9 @@ std::string encodeHistoryEntry(const HistoryEntry& entry) {
 }
 
 std::optional<HistoryEntry> decodeHistoryEntry(std::string_view line) {
-    platform::Json object;
-    try {
-        object = platform::parseJsonDocument(line);
-    } catch (const platform::Json::exception&) {
-        return std::nullopt;
-    }
-    if (!object.is_object()) return std::nullopt;
+    std::optional<platform::Json> parsed = platform::parseJsonObject(line);
+    if (!parsed) return std::nullopt;
+    const platform::Json& object = *parsed;
     HistoryEntry entry;
     for (auto [name, text] : {std::pair{"time", &entry.time},
                               {"release", &entry.release},

@@ -46,8 +46,7 @@ bool takeIdentity(const std::string& output, InstalledCheck& check) {
 // fails, its envelope alone, as the installer decides whether to repair it.
 void verifyInstalled(const InstallerBuild& build, const std::string& resources,
                      InstalledCheck& check) {
-    PinnedVerifier verifier(platform::joinPath(resources, "velmora-release-verify"),
-                            build.verifierSHA);
+    PinnedVerifier verifier(packedVerifierOf(resources), build.verifierSHA);
     try {
         Verdict whole = verifier.whole(check.manifest, check.panel);
         if (whole.passed) {

@@ -42,7 +42,7 @@ std::optional<JournalItem> decodeItem(const platform::Json& record, const char* 
     return JournalItem{earlierIdentity, *placedIdentity};
 }
 
-// A single name, so that the backup folder stays inside "Backups".
+// A single name, so that the backup folder stays inside kBackupsFolder.
 bool isFolderName(const platform::Json& value) {
     if (!value.is_string()) return false;
     const std::string& name = value.get_ref<const std::string&>();
@@ -61,13 +61,9 @@ std::string encodeJournal(const JournalRecord& record) {
 }
 
 std::optional<JournalRecord> decodeJournal(std::string_view text) {
-    platform::Json record;
-    try {
-        record = platform::parseJsonDocument(text);
-    } catch (const platform::Json::exception&) {
-        return std::nullopt;
-    }
-    if (!record.is_object()) return std::nullopt;
+    std::optional<platform::Json> parsed = platform::parseJsonObject(text);
+    if (!parsed) return std::nullopt;
+    const platform::Json& record = *parsed;
     auto version = record.find("version");
     auto backup = record.find("backup");
     if (version == record.end() || !version->is_number_integer() || *version != kVersion ||

@@ -24,7 +24,7 @@ struct JournalItem {
 };
 
 struct JournalRecord {
-    std::string backup;  // the backup folder's name under "Backups"
+    std::string backup;  // the backup folder's name under kBackupsFolder
     JournalItem panel, manifest;
     bool operator==(const JournalRecord&) const = default;
 };
@@ -32,7 +32,7 @@ struct JournalRecord {
 // The journal as written: one line of JSON.
 std::string encodeJournal(const JournalRecord& record);
 // nullopt unless `text` is a journal of the version this installer writes, with a backup
-// name that stays inside "Backups".
+// name that stays inside kBackupsFolder.
 std::optional<JournalRecord> decodeJournal(std::string_view text);
 
 // The journal file of one support folder; every change goes through the operations.

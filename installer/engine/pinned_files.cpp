@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "format/release_format.h"
 #include "installer/engine/install_failure.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/sha.h"
@@ -24,13 +25,17 @@ platform::Descriptor openPinned(const std::string& path) {
 
 }  // namespace
 
+std::string packedVerifierOf(const std::string& resources) {
+    return platform::joinPath(resources, format::kVerifierProgram);
+}
+
 void copyPinned(const std::string& from, const std::string& to, mode_t mode,
                 const std::string& pinned) {
     if (shaWhileCopying(openPinned(from), to, mode) != pinned) reject(messages::kTampered);
 }
 
 PinnedVerifier::PinnedVerifier(const std::string& path, const std::string& pinned)
-    : copy_(platform::joinPath(folder_.path(), "velmora-release-verify")) {
+    : copy_(platform::joinPath(folder_.path(), format::kVerifierProgram)) {
     copyPinned(path, copy_, 0700, pinned);
 }
 

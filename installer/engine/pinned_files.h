@@ -12,6 +12,9 @@
 
 namespace installer {
 
+// The packed verifier, among the bundle's resources.
+std::string packedVerifierOf(const std::string& resources);
+
 // Copies `from` to the new file `to` with `mode` while digesting it; raises the tampering
 // InstallFailure when the digest is not `pinned`, and when `from` cannot be opened as a
 // regular file, followed then by the system's description. Platform errors of the copy pass

@@ -17,8 +17,6 @@
 namespace installer {
 namespace {
 
-constexpr std::string_view kStagingPrefix = ".velmora-install-";
-
 // The prefix, then a UUID in its canonical upper-case form: 8-4-4-4-12 hexadecimal digits.
 bool isStagingName(std::string_view name) {
     if (!name.starts_with(kStagingPrefix)) return false;

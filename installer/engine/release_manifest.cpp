@@ -7,9 +7,6 @@
 namespace installer {
 namespace {
 
-// The verifier reads no larger envelope.
-constexpr std::size_t kEnvelopeLimit = 8 * 1024 * 1024;
-
 bool lists(const platform::Json& files, const std::string& path) {
     return std::ranges::any_of(files, [&path](const platform::Json& entry) {
         return entry.is_object() && entry.value("path", platform::Json()) == path;
@@ -20,7 +17,7 @@ bool lists(const platform::Json& files, const std::string& path) {
 
 platform::Json envelopeManifest(const std::string& envelope) {
     platform::Json outer =
-        platform::parseJsonDocument(platform::readFileUpTo(envelope, kEnvelopeLimit));
+        platform::parseJsonDocument(platform::readFileUpTo(envelope, format::kEnvelopeLimit));
     return platform::parseJsonDocument(outer.at("payload_json").get<std::string>());
 }
 

@@ -2,19 +2,18 @@
 // inventory.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "format/release_format.h"
 #include "platform/json.h"
 
 namespace installer {
 
-// The helper executable, inside the release folder.
-inline constexpr const char* kHelperFile = "native/velmora-helper";
-// The files the panel's helper requires its installation's inventory to list: without either
-// it answers every request with "Incomplete runtime inventory".
-inline constexpr std::array<const char*, 2> kRuntimeFiles = {kHelperFile, "host/bootstrap.jsx"};
+// The helper executable inside the release folder, and the files the panel's helper requires
+// its installation's inventory to list (format/release_format.h).
+using format::kHelperFile;
+using format::kRuntimeFiles;
 
 // The manifest the release envelope at `envelope` carries, read without proving its signature.
 // Raises the platform's errors when the file cannot be read or is not JSON, and the JSON

@@ -23,21 +23,6 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "velmora-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code failed;
-    std::filesystem::remove_all(path_, failed);
-    // remove_all holds a descriptor per level; rm removes trees of any depth.
-    if (failed) run({{"rm", "-rf", "--", path_}});
-}
-
 ReachableCopy::ReachableCopy(const std::string& item)
     : path_(folder_ / std::filesystem::path(item).filename().string()) {
     std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
+
 namespace testsupport {
 
 // True in the build of `scripts/test --sanitize`. AddressSanitizer reserves terabytes of
@@ -21,19 +23,11 @@ inline constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
+// The platform's private temporary folder, removed with everything in it at any depth, and
+// the path of an item in it.
+class TempDir : public platform::TemporaryFolder {
   public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-  private:
-    std::string path_;
+    std::string operator/(const std::string& relative) const { return path() + "/" + relative; }
 };
 
 // Creates `depth` nested folders named "d" under the existing folder `base`, through

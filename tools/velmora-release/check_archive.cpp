@@ -5,6 +5,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "format/release_format.h"
 #include "options.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
@@ -17,8 +18,9 @@
 namespace velmora_release {
 namespace {
 
-const std::string kBundle = "Velmora Installer.app";
-const std::string kInstaller = "Contents/MacOS/velmora-installer";
+const std::string kBundle = format::kBundle;
+const std::string kInstaller = std::string(format::kBundleContents) + "/" +
+                               format::kBundlePrograms + "/" + format::kInstallerProgram;
 // The installer's own check runs three programs of at most 60 s each.
 constexpr std::int64_t kCheckLimitNanoseconds = 300'000'000'000;
 
@@ -77,9 +79,10 @@ std::string checkArchiveCommand(const std::vector<std::string>& arguments) {
     platform::Json identity = provenIdentity(archive, unpackBundle(archive, scratch.path()));
     std::string version = identity.at("version").get<std::string>();
     std::string name = std::filesystem::path(archive).filename();
-    if (name != "Velmora Installer-" + version + ".zip") {
-        throw ToolError(archive + ": the archive of release " + version +
-                        " is published as \"Velmora Installer-" + version + ".zip\"");
+    std::string published = format::kArchivePrefix + version + ".zip";
+    if (name != published) {
+        throw ToolError(archive + ": the archive of release " + version + " is published as \"" +
+                        published + "\"");
     }
     const platform::Json& team = identity.at("team");
     return name + ": the bundle's installer proves its payload\nversion " + version + ", channel " +

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "format/release_format.h"
 #include "options.h"
 #include "platform/crypto_library.h"
 #include "platform/files.h"
@@ -25,8 +26,9 @@ namespace {
 
 using platform::Json;
 
-const std::string kEnvelopeEntryName = "VelmoraPanel.release.json";
-const std::string kPayloadEntry = "Velmora Installer.app/Contents/Resources/payload.zip";
+const std::string kEnvelopeEntryName = format::kEnvelopeFile;
+const std::string kPayloadEntry = std::string(format::kBundle) + "/" + format::kBundleContents +
+                                  "/" + format::kBundleResources + "/" + format::kPayloadFile;
 constexpr std::size_t kReadChunkBytes = std::size_t{1} << 16;
 
 // What was read from FILE: the kind of file and the envelope's bytes.
@@ -115,11 +117,11 @@ Found envelopeOfZip(const std::string& path) {
     if (!file) throw ToolError(path + ": not a regular file");
     ZipReader zip(*file, path);
     auto found = zip.find({kEnvelopeEntryName, kPayloadEntry});
-    if (found == kEnvelopeEntryName) return {"payload", zip.read(release::kEnvelopeLimit)};
+    if (found == kEnvelopeEntryName) return {"payload", zip.read(format::kEnvelopeLimit)};
     if (found == kPayloadEntry) {
         ZipReader payload(zip, path + " (" + kPayloadEntry + ")");
         if (payload.find({kEnvelopeEntryName})) {
-            return {"installer archive", payload.read(release::kEnvelopeLimit)};
+            return {"installer archive", payload.read(format::kEnvelopeLimit)};
         }
     }
     throw ToolError(path + ": neither a payload nor an installer archive: it holds no " +
@@ -131,7 +133,7 @@ Found envelopeOf(const std::string& path) {
     if (!file) throw ToolError(path + ": not a regular file");
     // The first two bytes (readUpTo reads one more than its limit): a zip starts with "PK".
     if (platform::readUpTo(*file, 1, path) == "PK") return envelopeOfZip(path);
-    return {"envelope", platform::readFileUpTo(path, release::kEnvelopeLimit, true)};
+    return {"envelope", platform::readFileUpTo(path, format::kEnvelopeLimit, true)};
 }
 
 Json jsonObject(std::string_view text, const std::string& what) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "format/release_format.h"
 #include "options.h"
 #include "platform/codesign/codesign.h"
 #include "platform/codesign/signature_format.h"
@@ -25,10 +26,6 @@ using platform::Json;
 const std::set<std::string> kValued = {"--root", "--version", "--channel", "--team", "--anchor"};
 const std::set<std::string> kFlags = {"--legacy"};
 
-// The files the helper requires of the release it runs from, besides being listed: without
-// them it answers every request with a failure.
-const std::string kRuntimeFiles[] = {release::kHelperPath, "host/bootstrap.jsx"};
-
 constexpr unsigned kSignatureFlags = codesign::kStrictValidate | codesign::kCheckAllArchitectures;
 
 void checkVersion(const Options& options) {
@@ -38,10 +35,10 @@ void checkVersion(const Options& options) {
                         ": a release version is three numbers with no leading zeros, such as "
                         "1.2.0");
     }
-    if (options.flag("--legacy") && version != release::kLegacyVersion) {
+    if (options.flag("--legacy") && version != format::kLegacyVersion) {
         throw ToolError("--legacy with --version " + version +
                         ": a legacy manifest (without the helper's members) is release " +
-                        release::kLegacyVersion + " alone; leave out --legacy");
+                        format::kLegacyVersion + " alone; leave out --legacy");
     }
 }
 
@@ -57,15 +54,16 @@ void checkChannelAndTeam(const Options& options) {
                         ": a team is the 10 characters, A-Z and 0-9, of the Developer ID "
                         "certificate's subject OU, such as DEVTEAM001");
     }
-    if (channel == "customer" && !team) {
+    if (channel == format::kCustomerChannel && !team) {
         throw ToolError(
             "--channel customer needs --team TEAM: the team whose Developer ID "
-            "signs native/velmora-helper");
+            "signs " +
+            std::string(format::kHelperFile));
     }
 }
 
 void checkRuntimeFiles(const std::string& root) {
-    for (const std::string& file : kRuntimeFiles) {
+    for (const std::string file : format::kRuntimeFiles) {
         auto attributes = platform::attributesIfPresent(platform::joinPath(root, file));
         if (!attributes) {
             throw ToolError(file + " is missing from --root " + root +
@@ -99,18 +97,18 @@ codesign::Anchor anchorOf(const Options& options) {
     auto anchored = codesign::Requirement::compile("anchor apple generic").value();
     if (!codesign::checkValidity(helper, anchored, kSignatureFlags, anchorOf(options))) {
         throw ToolError(
-            std::string(release::kHelperPath) + " does not chain to the code-signing anchor (" +
+            std::string(format::kHelperFile) + " does not chain to the code-signing anchor (" +
             (options.optional("--anchor") ? "--anchor" : "the build's VELMORA_CODESIGN_ANCHOR") +
             "): sign it with a Developer ID identity issued under that root, or "
             "name its root with --anchor ROOT.pem");
     }
     auto signer = codesign::signerOrganizationalUnit(helper);
     if (signer != team) {
-        throw ToolError(std::string(release::kHelperPath) + " is signed by team " +
+        throw ToolError(std::string(format::kHelperFile) + " is signed by team " +
                         (signer ? printable(*signer) : "(none)") + ", not --team " + team +
                         ": sign it with team " + team + "'s Developer ID identity");
     }
-    throw ToolError(std::string(release::kHelperPath) + " is signed by team " + team +
+    throw ToolError(std::string(format::kHelperFile) + " is signed by team " + team +
                     " without a Developer ID Application certificate: sign it with the team's "
                     "Developer ID Application identity");
 }
@@ -118,21 +116,21 @@ codesign::Anchor anchorOf(const Options& options) {
 // The installer checks every helper's signature; a customer release's must also be the
 // team's Developer ID under the anchor, as the verifier requires.
 void checkHelperSignature(const std::string& root, const Options& options) {
-    std::string path = platform::joinPath(root, release::kHelperPath);
+    std::string path = platform::joinPath(root, format::kHelperFile);
     auto helper = codesign::StaticCode::create(path);
     if (!helper) throw ToolError(path + ": not a regular file");
     if (!codesign::checkValidity(*helper, kSignatureFlags)) {
         if (endsWithSignatureBlock(path)) {
-            throw ToolError(std::string(release::kHelperPath) +
+            throw ToolError(std::string(format::kHelperFile) +
                             " carries a broken code signature (the file changed since it was "
                             "signed): sign it again with codesign --sign before making the "
                             "manifest");
         }
-        throw ToolError(std::string(release::kHelperPath) +
+        throw ToolError(std::string(format::kHelperFile) +
                         " carries no code signature: sign it with codesign --sign before making "
                         "the manifest");
     }
-    if (options.required("--channel") != "customer") return;
+    if (options.required("--channel") != format::kCustomerChannel) return;
     const std::string team = options.optional("--team").value();
     if (!release::satisfiesTeamRequirement(*helper, team, anchorOf(options))) {
         refuseSigner(*helper, team, options);
@@ -157,14 +155,14 @@ Json inventoryOf(const std::string& root) {
 }
 
 std::string manifestOf(const Options& options) {
-    Json manifest = {{"product", "velmora-panel"},
-                     {"kind", "release-manifest"},
+    Json manifest = {{"product", format::kProduct},
+                     {"kind", format::kManifestKind},
                      {"version", options.required("--version")},
                      {"channel", options.required("--channel")}};
     std::string root = options.required("--root");
     if (!options.flag("--legacy")) {
-        manifest["helper_version"] = "2.0.0";
-        manifest["helper_abi"] = 2;
+        manifest["helper_version"] = format::kHelperVersion;
+        manifest["helper_abi"] = format::kHelperAbi;
     }
     if (auto team = options.optional("--team")) manifest["apple_team_id"] = *team;
     manifest["files"] = inventoryOf(root);

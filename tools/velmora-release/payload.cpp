@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "format/release_format.h"
 #include "options.h"
 #include "platform/files.h"
 #include "platform/system_errors.h"
@@ -29,8 +30,8 @@ constexpr std::time_t kEntryTime = 315532800;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr mode_t kEnvelopePermissions = 0644;
 constexpr mode_t kExtensionPermissions = 0755;
-const std::string kEnvelopeName = "VelmoraPanel.release.json";
-const std::string kExtensionFolder = "extension/";
+const std::string kEnvelopeName = format::kEnvelopeFile;
+const std::string kExtensionFolder = std::string(format::kPayloadExtension) + "/";
 
 // The writer renders the MS-DOS time in local time and marks names as UTF-8 by the locale's
 // character set; both are fixed here so that no machine's settings reach the bytes.

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "format/release_format.h"
 #include "options.h"
 #include "platform/base64.h"
 #include "platform/crypto_library.h"
@@ -17,8 +18,6 @@
 
 namespace velmora_release {
 namespace {
-
-constexpr std::string_view kSignedPrefix = "VELMORA-RELEASE-V2\n";
 
 using PrivateKey = platform::OpenSslOwned<EVP_PKEY>;
 
@@ -71,8 +70,8 @@ std::string signCommand(const std::vector<std::string>& arguments) {
     std::string payload = readWholeFile(options.required("--payload"));
     PrivateKey key = loadPrivateKey(options.required("--key"));
     std::string keyId = options.optional("--key-id").value_or(keyIdOf(key.get()));
-    auto signature = signSha256(key.get(), std::string(kSignedPrefix) + payload);
-    platform::Json envelope = {{"alg", "RS256"},
+    auto signature = signSha256(key.get(), std::string(format::kSignedPrefix) + payload);
+    platform::Json envelope = {{"alg", format::kSignatureAlgorithm},
                                {"key_id", keyId},
                                {"payload_json", payload},
                                {"signature", platform::base64urlEncode(signature)}};
