@@ -9,12 +9,11 @@
 
 #include "installer/engine/installer.h"
 #include "installer/engine/journal.h"
+#include "installer/engine/locations.h"
 #include "installer/engine/move_check.h"
 #include "installer/engine/pinned_files.h"
 
 namespace installer {
-
-struct Locations;
 
 // What ending an interrupted install does, decided from the disk without changing it.
 struct RecoveryPlan {
