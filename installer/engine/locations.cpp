@@ -25,13 +25,13 @@ Locations::Locations(const std::string& resources, const std::string& home)
       codesign(helper(resources, "codesign")),
       staging(platform::joinPath(extensions, ".velmora-install-" + platform::randomUuid())),
       stagedExtension(platform::joinPath(staging, "extension")),
-      stagedManifest(platform::joinPath(staging, kEnvelopeFile)),
+      stagedEnvelope(platform::joinPath(staging, kEnvelopeFile)),
       stagedHelper(platform::joinPath(stagedExtension, kHelperFile)),
       payloadCopy(platform::joinPath(staging, "payload.zip")),
       verifierCopy(platform::joinPath(staging, "velmora-release-verify")),
       dittoCopy(platform::joinPath(staging, "ditto")),
       codesignCopy(platform::joinPath(staging, "codesign")),
       installedPanel(platform::joinPath(extensions, kPanelFolder)),
-      installedManifest(platform::joinPath(extensions, kEnvelopeFile)) {}
+      installedEnvelope(platform::joinPath(extensions, kEnvelopeFile)) {}
 
 }  // namespace installer

@@ -13,10 +13,10 @@ struct Locations {
     std::string extensions, support, lockFile, backups;  // under the home folder
     std::string payload, verifier;                       // packed in the resources folder
     std::string ditto, codesign;  // carried in the bundle's Helpers folder beside Resources
-    std::string staging, stagedExtension, stagedManifest, stagedHelper;
+    std::string staging, stagedExtension, stagedEnvelope, stagedHelper;
     // The copies of the packed files in the staging folder, the only ones used once made.
     std::string payloadCopy, verifierCopy, dittoCopy, codesignCopy;
-    std::string installedPanel, installedManifest;
+    std::string installedPanel, installedEnvelope;
 };
 
 }  // namespace installer

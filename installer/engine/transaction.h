@@ -109,7 +109,7 @@ class Transaction {
     // channel and team of it.
     std::string runVerifier(const std::string& envelope, const std::string& root,
                             bool requireTeam = false);
-    bool somethingToBackUp() const { return panelPresent_ || manifestPresent_; }
+    bool somethingToBackUp() const { return panelPresent_ || envelopePresent_; }
 
     const InstallerBuild& build_;
     const InstallOperations& operations_;
@@ -123,7 +123,7 @@ class Transaction {
     // Declared after the lock, so that it is removed before the lock is released.
     std::optional<StagingFolder> staging_;
     bool panelPresent_ = false;
-    bool manifestPresent_ = false;
+    bool envelopePresent_ = false;
     EarlierCheck earlier_ = EarlierCheck::none;
     std::optional<std::string> earlierReason_;
     std::string backupName_, backup_;
