@@ -131,7 +131,8 @@ Found envelopeOf(const std::string& path) {
     if (!file) throw ToolError(path + ": not a regular file");
     // The first two bytes (readUpTo reads one more than its limit): a zip starts with "PK".
     if (platform::readUpTo(*file, 1, path) == "PK") return envelopeOfZip(path);
-    return {"envelope", platform::readFileUpTo(path, release::kEnvelopeLimit, true)};
+    return {"envelope",
+            platform::readFileUpTo(path, release::kEnvelopeLimit, {.followLink = true})};
 }
 
 Json jsonObject(std::string_view text, const std::string& what) {
