@@ -149,8 +149,8 @@ std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular h
     return file;
 }
 
-std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink) {
-    std::optional<Descriptor> file = openRegularFile(path, {.followLink = followLink});
+std::string readFileUpTo(const std::string& path, std::size_t limit, OpenRegular how) {
+    std::optional<Descriptor> file = openRegularFile(path, how);
     if (!file) throwError(EINVAL, path);
     std::string text = readUpTo(*file, limit, path);
     if (text.size() > limit) throwError(EFBIG, path);

@@ -108,12 +108,12 @@ struct OpenRegular {
 // neither stall the caller nor be read as a file. Open errors throw std::system_error.
 std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how = {});
 
-// Reads a whole file of at most `limit` bytes, opened as openRegularFile opens it (without
-// blocking, and without following a final link unless `followLink`) and read only when the
-// descriptor is a regular file: a FIFO, a device or a folder at `path` neither stalls the
-// caller nor is read. Throws std::system_error naming `path`: the open's error, EINVAL for
-// anything but a regular file, EFBIG for a file longer than `limit`.
-std::string readFileUpTo(const std::string& path, std::size_t limit, bool followLink = false);
+// Reads a whole file of at most `limit` bytes, opened as openRegularFile opens it with `how`
+// (without blocking, and without following a final link unless `how.followLink`) and read
+// only when the descriptor is a regular file: a FIFO, a device or a folder at `path` neither
+// stalls the caller nor is read. Throws std::system_error naming `path`: the open's error,
+// EINVAL for anything but a regular file, EFBIG for a file longer than `limit`.
+std::string readFileUpTo(const std::string& path, std::size_t limit, OpenRegular how = {});
 // Reads from an open descriptor's current offset, at most `limit` + 1 bytes, so that the
 // caller can tell a file longer than `limit` from one of exactly `limit` bytes without holding
 // more; `path` names it in errors.

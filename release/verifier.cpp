@@ -69,6 +69,10 @@ Report reportOf(const Manifest& manifest, std::size_t files) {
 
 }  // namespace
 
+// Written by hand in the members' fixed order, without escaping: each text is safe inside a
+// JSON string as it is, since readManifest admits only digits and full stops as the version
+// (isReleaseVersion), one of three lower-case words as the channel (isChannel), and the helper
+// version is one of the build's own. A text member that may hold anything else needs escaping.
 std::string Report::line() const {
     return "{\"ok\":true,\"version\":\"" + version + "\",\"helper_version\":\"" + helperVersion +
            "\",\"helper_abi\":" + std::to_string(helperAbi) + ",\"channel\":\"" + channel +

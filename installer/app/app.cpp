@@ -92,7 +92,7 @@ void App::start() {
         refused = refusal(seams_);
     } catch (...) {
         std::string description = shownFailure();
-        run->failed(description);
+        run->failed(std::current_exception(), description);
         failed(description);
         return;
     }
@@ -121,7 +121,7 @@ void App::installInBackground(RunRecord& run) {
         outcome = [this, result] { succeeded(result); };
     } catch (...) {
         std::string description = shownFailure();
-        run.failed(description);
+        run.failed(std::current_exception(), description);
         outcome = [this, description] { failed(description); };
     }
     QMetaObject::invokeMethod(this, std::move(outcome), Qt::QueuedConnection);

@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 
-// Whether the exception being handled is a refusal of the engine's own.
-bool handlingInstallFailure() {
+// Whether `error` is a refusal of the engine's own.
+bool isInstallFailure(const std::exception_ptr& error) {
     try {
-        throw;
+        std::rethrow_exception(error);
     } catch (const InstallFailure&) {
         return true;
     } catch (...) {
@@ -39,8 +39,9 @@ std::optional<std::string> RunRecord::installed(const InstallResult& result) {
     return record("installed", successMessage(result), &result);
 }
 
-std::optional<std::string> RunRecord::failed(const std::string& description) {
-    bool refusal = handlingInstallFailure() && !facts.swapBegun;
+std::optional<std::string> RunRecord::failed(const std::exception_ptr& error,
+                                             const std::string& description) {
+    bool refusal = isInstallFailure(error) && !facts.swapBegun;
     return record(refusal ? "refused" : "failed", description);
 }
 

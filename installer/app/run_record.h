@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,10 @@ class RunRecord {
     // history could not be written, if it could not.
     std::optional<std::string> refused(const std::string& sentence);
     std::optional<std::string> installed(const InstallResult& result);
-    // Inside a catch block: "refused" when the engine refused before the swap began (an
-    // InstallFailure), "failed" for anything else.
-    std::optional<std::string> failed(const std::string& description);
+    // The run ended by `error`, shown as `description`: "refused" when the engine refused
+    // before the swap began (an InstallFailure), "failed" for anything else.
+    std::optional<std::string> failed(const std::exception_ptr& error,
+                                      const std::string& description);
 
   private:
     std::optional<std::string> record(const char* outcome, const std::string& message,

@@ -151,8 +151,9 @@ platform::Json installedJson(const InstallationStatus& status) {
     const std::optional<InstalledCheck>& installed = status.installed;
     if (!installed) return nullptr;
     bool reason = !installed->verified && !status.installRunning;
+    // The envelope's path keeps the member name "manifest" of the report's first format.
     return {{"panel", installed->panel},
-            {"manifest", installed->manifest},
+            {"manifest", installed->envelope},
             {"verified", installed->verified},
             {"authentic", installed->authentic},
             {"version", platform::textOrNull(installed->version)},

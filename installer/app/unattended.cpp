@@ -40,7 +40,7 @@ int runUnattended(const Seams& seams, const std::string& release) {
     } catch (...) {
         std::string description = shownFailure();
         printError(description);
-        tellHistoryProblem(run.failed(description));
+        tellHistoryProblem(run.failed(std::current_exception(), description));
         return 1;
     }
 }

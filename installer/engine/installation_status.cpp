@@ -48,14 +48,14 @@ void verifyInstalled(const InstallerBuild& build, const std::string& resources,
                      InstalledCheck& check) {
     PinnedVerifier verifier(packedVerifierOf(resources), build.verifierSHA);
     try {
-        Verdict whole = verifier.whole(check.manifest, check.panel);
+        Verdict whole = verifier.whole(check.envelope, check.panel);
         if (whole.passed) {
             check.verified = check.authentic = takeIdentity(whole.output, check);
             if (!check.verified) check.reason = messages::kInstalledUnverified;
             return;
         }
         check.reason = whole.reason;
-        Verdict envelope = verifier.envelopeOnly(check.manifest);
+        Verdict envelope = verifier.envelopeOnly(check.envelope);
         check.authentic = envelope.passed && takeIdentity(envelope.output, check);
     } catch (const InstallFailure& failure) {
         check.reason = failure.message();
@@ -68,16 +68,16 @@ std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
                                              const std::string& extensions, bool installRunning) {
     InstalledCheck check;
     check.panel = platform::joinPath(extensions, kPanelFolder);
-    check.manifest = platform::joinPath(extensions, kEnvelopeFile);
-    bool panel = present(check.panel), manifest = present(check.manifest);
-    if (!panel && !manifest) return std::nullopt;
-    UncheckedIdentity named = readUncheckedIdentity(check.manifest);
+    check.envelope = platform::joinPath(extensions, kEnvelopeFile);
+    bool panel = present(check.panel), envelope = present(check.envelope);
+    if (!panel && !envelope) return std::nullopt;
+    UncheckedIdentity named = readUncheckedIdentity(check.envelope);
     check.version = named.version;
     check.channel = named.channel;
     if (installRunning) return check;
     if (!panel) {
         check.reason = messages::kPanelMissing;
-    } else if (!manifest) {
+    } else if (!envelope) {
         check.reason = messages::kManifestMissing;
     } else {
         verifyInstalled(build, resources, check);

@@ -16,7 +16,7 @@ namespace installer {
 // The installed release and whether it verifies now; while an install runs, as its manifest
 // names it, unchecked.
 struct InstalledCheck {
-    std::string panel, manifest;  // their paths in the extensions folder
+    std::string panel, envelope;  // their paths in the extensions folder
     bool verified = false;
     // Its envelope is proven by a trusted key (a previous release key included) even though
     // it does not verify whole: a damaged installation, which the next install replaces.
@@ -46,7 +46,7 @@ struct InstallationStatus {
     // Another run holds the install lock: the staging folder and the journal are its own, and
     // the installed release is its work in progress, told without the verifier.
     bool installRunning = false;
-    std::optional<InstalledCheck> installed;  // none: neither panel nor manifest is there
+    std::optional<InstalledCheck> installed;  // none: neither panel nor envelope is there
     std::string extensions;                   // the extensions folder
     std::uint64_t freeBytes = 0;              // on its volume (that of its nearest existing folder)
     std::vector<BackupFolder> backups;        // oldest first

@@ -52,11 +52,12 @@ bool isFolderName(const platform::Json& value) {
 
 }  // namespace
 
+// The envelope's member is named "manifest" in the file, as earlier installers wrote and read it.
 std::string encodeJournal(const JournalRecord& record) {
     return platform::writeJson({{"version", kVersion},
                                 {"backup", record.backup},
                                 {"panel", encodeItem(record.panel)},
-                                {"manifest", encodeItem(record.manifest)}}) +
+                                {"manifest", encodeItem(record.envelope)}}) +
            "\n";
 }
 
@@ -71,9 +72,9 @@ std::optional<JournalRecord> decodeJournal(std::string_view text) {
         return std::nullopt;
     }
     std::optional<JournalItem> panel = decodeItem(record, "panel");
-    std::optional<JournalItem> manifest = decodeItem(record, "manifest");
-    if (!panel || !manifest) return std::nullopt;
-    return JournalRecord{backup->get<std::string>(), *panel, *manifest};
+    std::optional<JournalItem> envelope = decodeItem(record, "manifest");
+    if (!panel || !envelope) return std::nullopt;
+    return JournalRecord{backup->get<std::string>(), *panel, *envelope};
 }
 
 InstallJournal::InstallJournal(const std::string& support, const InstallOperations& operations)

@@ -13,7 +13,7 @@
 
 namespace installer {
 
-// One installed item (the panel folder or the manifest) during a swap.
+// One installed item (the panel folder or the release envelope) during a swap.
 struct JournalItem {
     // The earlier item, about to be set aside into the backup folder; none when there was
     // nothing installed under its name.
@@ -25,7 +25,7 @@ struct JournalItem {
 
 struct JournalRecord {
     std::string backup;  // the backup folder's name under kBackupsFolder
-    JournalItem panel, manifest;
+    JournalItem panel, envelope;
     bool operator==(const JournalRecord&) const = default;
 };
 

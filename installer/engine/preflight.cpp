@@ -48,7 +48,7 @@ void Transaction::checkFreeSpace() {
 void Transaction::checkOneVolume() {
     std::uint64_t volume = operations_.volumeOf(at_.extensions);
     for (const std::string& path :
-         {at_.support, at_.backups, at_.installedPanel, at_.installedManifest}) {
+         {at_.support, at_.backups, at_.installedPanel, at_.installedEnvelope}) {
         if (platform::identityNoFollow(path) && operations_.volumeOf(path) != volume) {
             reject(messages::kSeparateVolumes);
         }
@@ -103,7 +103,7 @@ void Transaction::unpack() {
 }
 
 void Transaction::verifyStagedRelease() {
-    platform::Json report = parseReport(runVerifier(at_.stagedManifest, at_.stagedExtension, true));
+    platform::Json report = parseReport(runVerifier(at_.stagedEnvelope, at_.stagedExtension, true));
     bool pinned = report.is_object() && isTrue(report, "ok") &&
                   hasText(report, "channel", build_.channel) &&
                   hasText(report, "version", build_.releaseVersion) &&
@@ -117,7 +117,7 @@ void Transaction::verifyStagedRelease() {
 // installation whose inventory lists the files it runs with, so a release without one would
 // install and then refuse every request.
 void Transaction::requireRuntimeFiles() {
-    std::vector<std::string> unlisted = unlistedRuntimeFiles(envelopeManifest(at_.stagedManifest));
+    std::vector<std::string> unlisted = unlistedRuntimeFiles(envelopeManifest(at_.stagedEnvelope));
     if (unlisted.empty()) return;
     std::string paths;
     for (const std::string& path : unlisted) paths += (paths.empty() ? "" : ", ") + path;

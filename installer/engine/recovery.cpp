@@ -45,7 +45,7 @@ Recovery::Recovery(const Locations& at, const InstallerBuild& build,
 void Recovery::refuseLinks(const std::string& backup) const {
     std::vector<std::string> links;
     for (const std::string& path :
-         {at_.installedPanel, at_.installedManifest, at_.backups, backup,
+         {at_.installedPanel, at_.installedEnvelope, at_.backups, backup,
           platform::joinPath(backup, kPanelFolder), platform::joinPath(backup, kEnvelopeFile)}) {
         std::optional<struct stat> attributes = platform::attributesIfPresent(path);
         if (attributes && S_ISLNK(attributes->st_mode)) {
@@ -58,9 +58,9 @@ void Recovery::refuseLinks(const std::string& backup) const {
 // A complete release in place that verifies, whichever it is, ends the install: the new one
 // after a swap that got that far, the earlier one put back, or one the user copied back.
 bool Recovery::releaseVerifiesInPlace(const PinnedVerifier& verifier) const {
-    if (!somethingAt(at_.installedPanel) || !somethingAt(at_.installedManifest)) return false;
+    if (!somethingAt(at_.installedPanel) || !somethingAt(at_.installedEnvelope)) return false;
     try {
-        Verdict whole = verifier.whole(at_.installedManifest, at_.installedPanel);
+        Verdict whole = verifier.whole(at_.installedEnvelope, at_.installedPanel);
         return whole.passed && isTrue(parseReport(whole.output), "ok");
     } catch (const InstallFailure&) {
         return false;  // the verifier failed to tell: what is in place is not proven
@@ -68,7 +68,7 @@ bool Recovery::releaseVerifiesInPlace(const PinnedVerifier& verifier) const {
 }
 
 // In a rollback's order: what stands in place of an earlier item found in the backup folder
-// is set aside, the manifest first; then the earlier panel and manifest return. Every move is
+// is set aside, the envelope first; then the earlier panel and envelope return. Every move is
 // checked before the first is made, so that a recovery that could not end changes nothing.
 void Recovery::planPuttingBack(RecoveryPlan& plan) const {
     plan.aside = platform::joinPath(at_.backups, newBackupName());

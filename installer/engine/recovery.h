@@ -9,12 +9,11 @@
 
 #include "installer/engine/installer.h"
 #include "installer/engine/journal.h"
+#include "installer/engine/locations.h"
 #include "installer/engine/move_check.h"
 #include "installer/engine/pinned_files.h"
 
 namespace installer {
-
-struct Locations;
 
 // What ending an interrupted install does, decided from the disk without changing it.
 struct RecoveryPlan {
@@ -37,7 +36,7 @@ class Recovery {
     Recovery(const Locations& at, const InstallerBuild& build, const InstallOperations& operations);
 
     // When a journal is there: reports `recovering` and ends the interrupted install from
-    // what is on the disk. A panel and manifest in place that the packed verifier accepts are
+    // what is on the disk. A panel and envelope in place that the packed verifier accepts are
     // a finished install. Otherwise each earlier item found in the journal's backup folder
     // moves back into place, what stands there being first set aside into a new backup folder
     // (named in `facts.recoveryBackup` once made); an item not in the backup folder is left as

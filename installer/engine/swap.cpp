@@ -35,7 +35,7 @@ void Transaction::refuseWhilePhotoshopRuns() {
 }
 
 void Transaction::refuseLinkedInstallation() {
-    for (const std::string& path : {at_.installedPanel, at_.installedManifest}) {
+    for (const std::string& path : {at_.installedPanel, at_.installedEnvelope}) {
         if (exists(path) && S_ISLNK(platform::statNoFollow(path).st_mode)) {
             reject(messages::kUnsafeInstalledPath);
         }
@@ -50,19 +50,19 @@ void Transaction::refuseLinkedInstallation() {
 // decides, never its words.
 void Transaction::checkInstalledRelease() {
     panelPresent_ = exists(at_.installedPanel);
-    manifestPresent_ = exists(at_.installedManifest);
-    if (!manifestPresent_) return;
+    envelopePresent_ = exists(at_.installedEnvelope);
+    if (!envelopePresent_) return;
     if (!panelPresent_) {
         if (!choices_.replaceUnverified) reject(messages::kPanelMissing);
         return acceptUnverified();
     }
-    Verdict whole = judgeInstalled(at_.verifierCopy, at_.installedManifest, at_.installedPanel);
+    Verdict whole = judgeInstalled(at_.verifierCopy, at_.installedEnvelope, at_.installedPanel);
     if (whole.passed) {
         earlier_ = EarlierCheck::verified;
         return acceptEarlier(whole.output);
     }
     earlierReason_ = whole.reason;
-    Verdict envelope = judgeInstalledEnvelope(at_.verifierCopy, at_.installedManifest);
+    Verdict envelope = judgeInstalledEnvelope(at_.verifierCopy, at_.installedEnvelope);
     if (!envelope.passed) return acceptUnverified();
     earlier_ = EarlierCheck::damaged;
     acceptEarlier(envelope.output);
@@ -84,7 +84,7 @@ void Transaction::acceptEarlier(const std::string& output) {
 // replaced: the installer does not downgrade even on request.
 void Transaction::acceptUnverified() {
     if (!choices_.replaceUnverified) reject(messages::kInstalledNotAuthentic);
-    std::optional<std::string> named = readUncheckedIdentity(at_.installedManifest).version;
+    std::optional<std::string> named = readUncheckedIdentity(at_.installedEnvelope).version;
     if (named) refuseDowngrade(*named);
     earlier_ = EarlierCheck::unverified;
 }
@@ -115,11 +115,11 @@ std::vector<SwapMove> Transaction::plannedMoves() const {
     if (panelPresent_) {
         moves.push_back({at_.installedPanel, platform::joinPath(backup_, kPanelFolder), true});
     }
-    if (manifestPresent_) {
-        moves.push_back({at_.installedManifest, platform::joinPath(backup_, kEnvelopeFile), true});
+    if (envelopePresent_) {
+        moves.push_back({at_.installedEnvelope, platform::joinPath(backup_, kEnvelopeFile), true});
     }
     moves.push_back({at_.stagedExtension, at_.installedPanel, false});
-    moves.push_back({at_.stagedManifest, at_.installedManifest, false});
+    moves.push_back({at_.stagedEnvelope, at_.installedEnvelope, false});
     return moves;
 }
 
@@ -133,7 +133,7 @@ JournalRecord Transaction::journalRecord() const {
     };
     return {backupName_,
             {earlier(panelPresent_, at_.installedPanel), placed(at_.stagedExtension)},
-            {earlier(manifestPresent_, at_.installedManifest), placed(at_.stagedManifest)}};
+            {earlier(envelopePresent_, at_.installedEnvelope), placed(at_.stagedEnvelope)}};
 }
 
 // The journal is on the disk before the first move, and goes only once the transaction has
@@ -147,7 +147,7 @@ void Transaction::swap() {
             operations_.move(move.from, move.to);
             move.done = true;
         }
-        runVerifier(at_.installedManifest, at_.installedPanel, true);
+        runVerifier(at_.installedEnvelope, at_.installedPanel, true);
     } catch (...) {
         rollBack(moves);
     }
@@ -171,8 +171,8 @@ std::optional<std::string> Transaction::endProvenSwap() {
     }
 }
 
-// Moves what was placed back into the staging folder, the manifest before the panel, then
-// moves the earlier panel and manifest back, in that order: nothing is removed from an
+// Moves what was placed back into the staging folder, the envelope before the panel, then
+// moves the earlier panel and envelope back, in that order: nothing is removed from an
 // installed location, and the new items go with the staging folder. Every undo is tried even
 // when one before it failed. When all succeeded the journal goes and the error that started
 // the rollback is raised again unchanged; otherwise the journal stays for the next run to

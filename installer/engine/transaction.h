@@ -12,23 +12,11 @@
 
 #include "installer/engine/installer.h"
 #include "installer/engine/journal.h"
+#include "installer/engine/locations.h"
 #include "installer/engine/recovery.h"
 #include "platform/file_lock.h"
 
 namespace installer {
-
-// Every location of one install, computed at its start without touching the disk.
-struct Locations {
-    Locations(const std::string& resources, const std::string& home);
-
-    std::string extensions, support, lockFile, backups;  // under the home folder
-    std::string payload, verifier;                       // packed in the resources folder
-    std::string ditto, codesign;  // carried in the bundle's Helpers folder beside Resources
-    std::string staging, stagedExtension, stagedManifest, stagedHelper;
-    // The copies of the packed files in the staging folder, the only ones used once made.
-    std::string payloadCopy, verifierCopy, dittoCopy, codesignCopy;
-    std::string installedPanel, installedManifest;
-};
 
 // The private folder the archive is unpacked into; removed with its contents when it goes
 // out of scope, errors of the removal ignored.
@@ -121,7 +109,7 @@ class Transaction {
     // channel and team of it.
     std::string runVerifier(const std::string& envelope, const std::string& root,
                             bool requireTeam = false);
-    bool somethingToBackUp() const { return panelPresent_ || manifestPresent_; }
+    bool somethingToBackUp() const { return panelPresent_ || envelopePresent_; }
 
     const InstallerBuild& build_;
     const InstallOperations& operations_;
@@ -135,7 +123,7 @@ class Transaction {
     // Declared after the lock, so that it is removed before the lock is released.
     std::optional<StagingFolder> staging_;
     bool panelPresent_ = false;
-    bool manifestPresent_ = false;
+    bool envelopePresent_ = false;
     EarlierCheck earlier_ = EarlierCheck::none;
     std::optional<std::string> earlierReason_;
     std::string backupName_, backup_;

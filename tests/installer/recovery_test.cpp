@@ -360,7 +360,7 @@ TEST(Recovery, EndsEachSituationWithNothingOfTheUsersLost) {
          [](Sandbox& s, const UpgradeReleases& upgrade) {
              dieAfter(s, placesThePanel);
              rewriteJournal(s, [](JournalRecord& record) {
-                 for (installer::JournalItem* item : {&record.panel, &record.manifest}) {
+                 for (installer::JournalItem* item : {&record.panel, &record.envelope}) {
                      ++item->placed.device;
                      if (item->earlier) ++item->earlier->device;
                  }

@@ -146,7 +146,7 @@ TEST(BoundedRead, TakesRegularFilesWithinTheirBoundOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            EXPECT_EQ(readFileUpTo(c.path, c.limit, c.followLink), "12345");
+            EXPECT_EQ(readFileUpTo(c.path, c.limit, {.followLink = c.followLink}), "12345");
             EXPECT_EQ(c.error, 0);
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.code().value(), c.error) << error.what();

@@ -133,7 +133,7 @@ Found envelopeOf(const std::string& path) {
     if (!file) throw ToolError(path + ": not a regular file");
     // The first two bytes (readUpTo reads one more than its limit): a zip starts with "PK".
     if (platform::readUpTo(*file, 1, path) == "PK") return envelopeOfZip(path);
-    return {"envelope", platform::readFileUpTo(path, format::kEnvelopeLimit, true)};
+    return {"envelope", platform::readFileUpTo(path, format::kEnvelopeLimit, {.followLink = true})};
 }
 
 Json jsonObject(std::string_view text, const std::string& what) {

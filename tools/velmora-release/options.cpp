@@ -33,7 +33,7 @@ std::optional<std::string> Options::optional(const std::string& name) const {
 
 std::string readWholeFile(const std::string& path) {
     constexpr std::size_t kLimit = std::size_t{1} << 30;
-    return platform::readFileUpTo(path, kLimit, true);
+    return platform::readFileUpTo(path, kLimit, {.followLink = true});
 }
 
 }  // namespace velmora_release
