@@ -78,7 +78,7 @@ std::optional<InstalledCheck> checkInstalled(const InstallerBuild& build,
     if (!panel) {
         check.reason = messages::kPanelMissing;
     } else if (!envelope) {
-        check.reason = messages::kManifestMissing;
+        check.reason = messages::kEnvelopeMissing;
     } else {
         verifyInstalled(build, resources, check);
     }

@@ -101,8 +101,8 @@ inline constexpr const char* kStagingNoSpace =
 // Between a message of ours and the system's description of what went wrong.
 inline constexpr const char* kDetail = " Chi tiết: ";
 
-// A panel folder installed without its manifest beside it (told by the status report).
-inline constexpr const char* kManifestMissing =
+// A panel folder installed without its envelope beside it (told by the status report).
+inline constexpr const char* kEnvelopeMissing =
     "Bản cũ thiếu tệp VelmoraPanel.release.json bên cạnh thư mục panel.";
 
 // Progress, in the order the transaction reports it. The first is reported only when an
@@ -152,7 +152,7 @@ inline constexpr const char* kAll[] = {kUnsafeFolder,
                                        kKeepBackups,
                                        kStagingNoSpace,
                                        kDetail,
-                                       kManifestMissing,
+                                       kEnvelopeMissing,
                                        kRecovering,
                                        kChecking,
                                        kPreparing,

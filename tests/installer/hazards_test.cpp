@@ -47,7 +47,7 @@ void swapPackedFilesDuringUnpacking(Sandbox& s, ScriptedOperations&, InstallOper
 // On a first installation the new panel fails its check in place and cannot be taken back.
 void strandTheNewPanel(Sandbox& s, ScriptedOperations& scripted, InstallOperations&) {
     scripted.after = [&s](const Call& call) {
-        if (call.verb == "move" && call.to == s.installedManifest()) {
+        if (call.verb == "move" && call.to == s.installedEnvelope()) {
             testsupport::writeFile(s.installedPanel() + "/index.html", "changed");
         }
     };
@@ -93,7 +93,7 @@ TEST(Hazards, EachEndsSoundly) {
              EXPECT_FALSE(fs::exists(s.installedPanel() + "/js/unlisted.js"));
              EXPECT_FALSE(fs::exists(s.outside() + "/ran"));
              EXPECT_EQ(
-                 testsupport::run({{VELMORA_VERIFY, s.installedManifest(), s.installedPanel()}})
+                 testsupport::run({{VELMORA_VERIFY, s.installedEnvelope(), s.installedPanel()}})
                      .status,
                  0);
          }},

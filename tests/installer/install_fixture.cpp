@@ -61,7 +61,7 @@ void Sandbox::pack(const releasetest::Release& release) const {
 void Sandbox::installEarlier(const releasetest::Release& release) const {
     fs::create_directories(extensions());
     fs::copy(release.root(), installedPanel(), fs::copy_options::recursive);
-    fs::copy_file(release.envelopePath(), installedManifest());
+    fs::copy_file(release.envelopePath(), installedEnvelope());
 }
 
 installer::InstallerBuild Sandbox::build() const {

@@ -45,7 +45,7 @@ class Sandbox {
     std::string support() const;
     std::string backups() const { return support() + "/Backups"; }
     std::string installedPanel() const { return extensions() + "/VelmoraPanel"; }
-    std::string installedManifest() const { return extensions() + "/VelmoraPanel.release.json"; }
+    std::string installedEnvelope() const { return extensions() + "/VelmoraPanel.release.json"; }
     std::string outside() const { return dir_ / "outside"; }
 
     // Puts the release's payload zip (Release::payload) in resources/payload.zip.

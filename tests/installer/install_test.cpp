@@ -61,18 +61,18 @@ TEST(Install, InstallsAndBacksUpTheEarlierRelease) {
         if (earlier) {
             sandbox.installEarlier(*earlier);
             if (c.panelOnly) {
-                fs::remove(sandbox.installedManifest());
+                fs::remove(sandbox.installedEnvelope());
                 testsupport::writeFile(sandbox.installedPanel() + "/index.html", "edited");
             }
         }
         Tree panelBefore = snapshot(sandbox.installedPanel());
-        Tree manifestBefore = snapshot(sandbox.installedManifest());
+        Tree manifestBefore = snapshot(sandbox.installedEnvelope());
 
         installer::InstallResult result = sandbox.install();
 
         EXPECT_EQ(result.installed, sandbox.installedPanel());
         EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(release->root()));
-        EXPECT_EQ(snapshot(sandbox.installedManifest()), snapshot(release->envelopePath()));
+        EXPECT_EQ(snapshot(sandbox.installedEnvelope()), snapshot(release->envelopePath()));
         EXPECT_EQ(sandbox.progress, kAllProgress);
         EXPECT_EQ(sandbox.stagingFolders(), 0);
         EXPECT_TRUE(sandbox.lockIsFree());
@@ -123,7 +123,7 @@ void failStaging(InstallOperations& operations, int code) {
 
 std::shared_ptr<void> replaceEarlier(Sandbox& sandbox, const std::string& version) {
     fs::remove_all(sandbox.installedPanel());
-    fs::remove(sandbox.installedManifest());
+    fs::remove(sandbox.installedEnvelope());
     auto release = makeRelease(version);
     sandbox.installEarlier(*release);
     return nullptr;
@@ -137,7 +137,7 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          [](Sandbox& s, InstallOperations&) { return replaceEarlier(s, "1.1.10"); }},
         {"installed envelope corrupted", messages::kInstalledNotAuthentic, 2,
          [](Sandbox& s, InstallOperations&) {
-             testsupport::writeFile(s.installedManifest(), "{\"alg\":");
+             testsupport::writeFile(s.installedEnvelope(), "{\"alg\":");
              return nullptr;
          }},
         {"manifest without panel", messages::kPanelMissing, 2,
@@ -153,8 +153,8 @@ TEST(Install, RefusalsLeaveEverythingAsItWas) {
          }},
         {"link at the installed envelope", messages::kUnsafeInstalledPath, 2,
          [](Sandbox& s, InstallOperations&) {
-             fs::rename(s.installedManifest(), s.outside() + "/VelmoraPanel.release.json");
-             fs::create_symlink(s.outside() + "/VelmoraPanel.release.json", s.installedManifest());
+             fs::rename(s.installedEnvelope(), s.outside() + "/VelmoraPanel.release.json");
+             fs::create_symlink(s.outside() + "/VelmoraPanel.release.json", s.installedEnvelope());
              return nullptr;
          }},
         {"Photoshop running", messages::kPhotoshopOpenedDuringInstall, 2,

@@ -62,7 +62,7 @@ class Interruption : public testing::Test {
         ScriptedOperations scripted;
         scripted.after = [&sandbox, scenario](const Call& call) {
             if (scenario.verificationFails && call.verb == "move" &&
-                call.to == sandbox.installedManifest() &&
+                call.to == sandbox.installedEnvelope() &&
                 call.from.find("/.velmora-install-") != std::string::npos) {
                 testsupport::writeFile(sandbox.installedPanel() + "/index.html", "changed");
             }
@@ -112,7 +112,7 @@ class Interruption : public testing::Test {
     void expectInstalledOnce(const Sandbox& sandbox, const Scenario& scenario) const {
         EXPECT_TRUE(holds(sandbox.extensions(), *release_)) << "the new release in place";
         testsupport::Outcome verified = testsupport::run(
-            {{VELMORA_VERIFY, sandbox.installedManifest(), sandbox.installedPanel()}});
+            {{VELMORA_VERIFY, sandbox.installedEnvelope(), sandbox.installedPanel()}});
         EXPECT_EQ(verified.status, 0) << verified.err;
         int holdingEarlier = 0;
         for (const std::string& backup : sandbox.backupFolders()) {

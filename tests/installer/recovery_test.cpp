@@ -373,7 +373,7 @@ TEST(Recovery, EndsEachSituationWithNothingOfTheUsersLost) {
              ScriptedOperations scripted;  // placing the manifest fails, then restoring the panel
              scripted.fails = [&s](const Call& call) {
                  bool fromBackup = call.from.find("/Backups/") != std::string::npos;
-                 return call.verb == "move" && ((call.to == s.installedManifest() && !fromBackup) ||
+                 return call.verb == "move" && ((call.to == s.installedEnvelope() && !fromBackup) ||
                                                 (call.to == s.installedPanel() && fromBackup));
              };
              EXPECT_THROW(s.install(scripted.operations()), installer::InstallFailure);
@@ -433,7 +433,7 @@ TEST(Recovery, EndsEachSituationWithNothingOfTheUsersLost) {
         EXPECT_THAT(sandbox.progress, testing::Contains(messages::kRecovering));
         EXPECT_TRUE(sandbox.facts.recovered);
         EXPECT_EQ(snapshot(sandbox.installedPanel()), snapshot(upgrade.release->root()));
-        EXPECT_EQ(snapshot(sandbox.installedManifest()), snapshot(upgrade.release->envelopePath()));
+        EXPECT_EQ(snapshot(sandbox.installedEnvelope()), snapshot(upgrade.release->envelopePath()));
         EXPECT_FALSE(fs::exists(journalOf(sandbox)));
         for (const Kept& item : kept) EXPECT_TRUE(foundSomewhere(sandbox, item)) << item.entry;
         c.check(sandbox, upgrade, {next.log, sandbox.backups() + "/" + journal->backup});

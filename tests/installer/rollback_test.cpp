@@ -30,7 +30,7 @@ std::string label(const Call& call, const Sandbox& sandbox) {
     };
     if (staging(item)) return call.verb == "remove" ? "remove staging" : "place" + what;
     if (item.find("/Backups/") != std::string::npos) return "restore" + what;
-    if (item != sandbox.installedPanel() && item != sandbox.installedManifest()) return "?";
+    if (item != sandbox.installedPanel() && item != sandbox.installedEnvelope()) return "?";
     if (call.verb == "remove") return "remove" + what;
     return (staging(call.to) ? "take back" : "aside") + what;
 }
@@ -147,7 +147,7 @@ TEST(Rollback, AFailedUndoLosesNothing) {
     EXPECT_THROW(sandbox.install(scripted.operations()), installer::InstallFailure);
     std::string backup = sandbox.backupFolders().at(0);
     EXPECT_EQ(snapshot(backup + "/VelmoraPanel"), snapshot(earlier->root()));
-    EXPECT_EQ(snapshot(sandbox.installedManifest()), snapshot(earlier->envelopePath()));
+    EXPECT_EQ(snapshot(sandbox.installedEnvelope()), snapshot(earlier->envelopePath()));
     EXPECT_FALSE(fs::exists(sandbox.installedPanel()));
 }
 
