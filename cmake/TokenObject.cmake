@@ -42,9 +42,11 @@ function(velmora_percent_hex text out)
     set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
-# Stops configuring with one line naming SETTING, its URI and REASON.
+# Stops configuring with one line naming SETTING, its URI and REASON (a notice: CMake does not
+# break its lines, as it breaks an error's).
 function(velmora_refuse_token_object setting uri reason)
-    message(FATAL_ERROR "${setting} ${uri}: ${reason}")
+    message(NOTICE "${setting} ${uri}: ${reason}")
+    message(FATAL_ERROR "${setting} refused")
 endfunction()
 
 # Writes the DER of the object of URI that is of TYPE (pubkey or cert, as pkcs11-tool names
