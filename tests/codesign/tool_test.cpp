@@ -102,7 +102,8 @@ TEST(Usage, AnyOtherCommandLineGetsTheUsageLine) {
         EXPECT_EQ(outcome.status, 1) << arguments.size();
         EXPECT_EQ(outcome.err,
                   "codesign: usage: codesign --verify --strict --all-architectures FILE | "
-                  "codesign --sign KEY.pem --certs CHAIN.pem FILE\n");
+                  "codesign --sign KEY.pem|pkcs11:URI [--pin-file FILE] --certs CHAIN.pem|pkcs11:URI "
+                  "FILE\n");
     }
 }
 
