@@ -220,7 +220,9 @@ std::optional<std::string> issuerUri(const std::string& path, X509* certificate)
 
 }  // namespace
 
-bool isTokenUri(const std::string& text) { return text.starts_with(kScheme); }
+bool isTokenUri(const std::string& text) {
+    return text.starts_with(kScheme);
+}
 
 TokenUri parseTokenUri(const std::string& uri) {
     std::size_t queryStart = uri.find('?');

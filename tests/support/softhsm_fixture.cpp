@@ -103,8 +103,8 @@ SigningIdentity SoftToken::developerId(const std::string& label) {
     std::string extensions = folder_ / "leaf.ext";
     std::string leafSection = readFile(kCodesignKeys + "/openssl.cnf");
     leafSection = leafSection.substr(leafSection.find("[leaf]"));
-    writeFile(extensions, leafSection.substr(0, leafSection.find("\n\n")) + "\n" +
-                              kDeveloperIdMarker + "\n");
+    writeFile(extensions,
+              leafSection.substr(0, leafSection.find("\n\n")) + "\n" + kDeveloperIdMarker + "\n");
     std::string leaf = folder_ / (label + ".pem");
     succeed({{VELMORA_OPENSSL, "x509", "-new", "-subj",
               "/CN=Developer ID Application: Test (DEVTEAM001)/OU=DEVTEAM001/O=Test",

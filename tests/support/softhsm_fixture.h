@@ -43,8 +43,7 @@ class SoftToken {
   private:
     // Runs pkcs11-tool on the token, logged in; throws when it fails.
     void tool(std::vector<std::string> arguments);
-    void importCertificate(const std::string& label, const std::string& pem,
-                           const std::string& id);
+    void importCertificate(const std::string& label, const std::string& pem, const std::string& id);
     std::string nextId();
 
     TempDir folder_;

@@ -23,8 +23,8 @@ class TokenSigning : public ::testing::Test {
 
     // `velmora-release sign` of the payload file with the key, and a PIN file when not empty.
     Outcome sign(const std::string& key, const std::string& pinFile) {
-        std::vector<std::string> argv = {VELMORA_RELEASE_TOOL, "sign", "--payload", payload,
-                                         "--key", key};
+        std::vector<std::string> argv = {
+            VELMORA_RELEASE_TOOL, "sign", "--payload", payload, "--key", key};
         if (!pinFile.empty()) argv.insert(argv.end(), {"--pin-file", pinFile});
         return runWithToken(argv);
     }
@@ -45,24 +45,24 @@ TEST_F(TokenSigning, ReleaseSignedOnTheTokenVerifies) {
     std::string helper = root + "/native/velmora-helper";
     testsupport::writeFile(helper, "#!/bin/sh\nexit 0\n");
     testsupport::writeFile(root + "/host/bootstrap.jsx", "// bootstrap\n");
-    Outcome signedHelper = runWithToken({VELMORA_CODESIGN_TOOL, "--sign", developerId.key,
-                                         "--pin-file", token.pinFile(), "--certs",
-                                         developerId.chain, helper});
+    Outcome signedHelper =
+        runWithToken({VELMORA_CODESIGN_TOOL, "--sign", developerId.key, "--pin-file",
+                      token.pinFile(), "--certs", developerId.chain, helper});
     ASSERT_EQ(signedHelper.status, 0) << signedHelper.err;
     Outcome strict = testsupport::run(
         {{VELMORA_CODESIGN_TOOL, "--verify", "--strict", "--all-architectures", helper}});
     EXPECT_EQ(strict.status, 0) << strict.err;
-    Outcome manifest = testsupport::run({{VELMORA_RELEASE_TOOL, "manifest", "--root", root,
-                                          "--version", "1.2.0", "--channel", "customer",
-                                          "--team", "DEVTEAM001"}});
+    Outcome manifest =
+        testsupport::run({{VELMORA_RELEASE_TOOL, "manifest", "--root", root, "--version", "1.2.0",
+                           "--channel", "customer", "--team", "DEVTEAM001"}});
     ASSERT_EQ(manifest.status, 0) << manifest.err;
     testsupport::writeFile(payload, manifest.out);
     Outcome envelope = sign(token.uri("release", "private"), token.pinFile());
     ASSERT_EQ(envelope.status, 0) << envelope.err;
     testsupport::writeFile(dir / "VelmoraPanel.release.json", envelope.out);
-    Outcome verified = testsupport::run({{VELMORA_VERIFY, dir / "VelmoraPanel.release.json", root,
-                                          "--require-channel", "customer", "--require-team",
-                                          "DEVTEAM001"}});
+    Outcome verified =
+        testsupport::run({{VELMORA_VERIFY, dir / "VelmoraPanel.release.json", root,
+                           "--require-channel", "customer", "--require-team", "DEVTEAM001"}});
     EXPECT_EQ(verified.status, 0) << verified.err;
     EXPECT_EQ(envelope.out, sign(kDevKeys + "/release-private.pem", "").out);
 }
