@@ -112,25 +112,50 @@ std::runtime_error failure(const std::string& uri, const std::string& reason) {
     return std::runtime_error(uri + ": " + reason);
 }
 
-// The pkcs11 engine, loaded from OpenSSL's engines folder and started on one module. It binds
-// once per process (a second load fails while the first is in use), so one engine serves the
-// whole run (`engineFor`).
+// The pkcs11 engine once it was loaded in this process, else nothing. It binds only once per
+// process (a second load fails while the first is in use), so the first load adds it to
+// OpenSSL's list of engines and later ones take it from there.
+ENGINE* listedEngine() {
+    for (ENGINE* engine = ENGINE_get_first(); engine; engine = ENGINE_get_next(engine)) {
+        if (std::string_view(ENGINE_get_id(engine)) == "pkcs11") return engine;
+    }
+    return nullptr;
+}
+
+ENGINE* loadedEngine() {
+    if (ENGINE* listed = listedEngine()) return listed;
+    std::string library = std::string(OPENSSL_info(OPENSSL_INFO_ENGINES_DIR)) + "/pkcs11.so";
+    ENGINE* engine = ENGINE_by_id("dynamic");
+    if (!engine || !ENGINE_ctrl_cmd_string(engine, "SO_PATH", library.c_str(), 0) ||
+        !ENGINE_ctrl_cmd_string(engine, "ID", "pkcs11", 0) ||
+        !ENGINE_ctrl_cmd_string(engine, "LIST_ADD", "1", 0) ||
+        !ENGINE_ctrl_cmd_string(engine, "LOAD", nullptr, 0)) {
+        ERR_clear_error();
+        ENGINE_free(engine);
+        throw std::runtime_error(library + ": the OpenSSL pkcs11 engine cannot be loaded " +
+                                 "(Debian package libengine-pkcs11-openssl)");
+    }
+    return engine;
+}
+
+// The pkcs11 engine started on one module for the time of a load; a key it gives holds its
+// own reference to the engine. Every reference ends before the program does: the engine's
+// finish closes the module's sessions, which a module may no longer take once its own
+// destructors have run at exit.
 class Engine {
   public:
-    explicit Engine(const std::string& module) : module_(module) {
+    explicit Engine(const std::string& module) {
+        initCryptoLibrary();
+        // A run reaches one module: the engine keeps the first while one of its keys lives.
+        static const std::string runModule = module;
+        if (module != runModule) {
+            throw std::runtime_error("PKCS#11 module " + module + ": one run reaches one " +
+                                     "module, and this one already uses " + runModule);
+        }
         if (!attributesIfPresent(module, Links::followed)) {
             throwError(ENOENT, "PKCS#11 module " + module);
         }
-        std::string library = std::string(OPENSSL_info(OPENSSL_INFO_ENGINES_DIR)) + "/pkcs11.so";
-        engine_ = ENGINE_by_id("dynamic");
-        if (!engine_ || !ENGINE_ctrl_cmd_string(engine_, "SO_PATH", library.c_str(), 0) ||
-            !ENGINE_ctrl_cmd_string(engine_, "ID", "pkcs11", 0) ||
-            !ENGINE_ctrl_cmd_string(engine_, "LOAD", nullptr, 0)) {
-            ERR_clear_error();
-            ENGINE_free(engine_);
-            throw std::runtime_error(library + ": the OpenSSL pkcs11 engine cannot be loaded " +
-                                     "(Debian package libengine-pkcs11-openssl)");
-        }
+        engine_ = loadedEngine();
         // QUIET: the engine's own messages would go to standard error.
         if (!ENGINE_ctrl_cmd_string(engine_, "QUIET", nullptr, 0) ||
             !ENGINE_ctrl_cmd_string(engine_, "MODULE_PATH", module.c_str(), 0) ||
@@ -146,8 +171,6 @@ class Engine {
     }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    const std::string& module() const { return module_; }
 
     // The engine keeps its own copy, which it cleanses when it drops it.
     void setPin(const Secret& pin) {
@@ -175,21 +198,8 @@ class Engine {
     }
 
   private:
-    std::string module_;
     ENGINE* engine_ = nullptr;
 };
-
-// The run's engine, started on the module of the first URI it serves.
-Engine& engineFor(const std::string& module) {
-    initCryptoLibrary();
-    static std::optional<Engine> engine;
-    if (!engine) engine.emplace(module);
-    if (engine->module() != module) {
-        throw std::runtime_error("PKCS#11 module " + module + ": one run reaches one module, " +
-                                 "and this one already uses " + engine->module());
-    }
-    return *engine;
-}
 
 // The URI of the certificate that issued `certificate`, on the same token as `path`.
 std::optional<std::string> issuerUri(const std::string& path, X509* certificate) {
@@ -210,7 +220,9 @@ std::optional<std::string> issuerUri(const std::string& path, X509* certificate)
 
 }  // namespace
 
-bool isTokenUri(const std::string& text) { return text.starts_with(kScheme); }
+bool isTokenUri(const std::string& text) {
+    return text.starts_with(kScheme);
+}
 
 TokenUri parseTokenUri(const std::string& uri) {
     std::size_t queryStart = uri.find('?');
@@ -233,7 +245,7 @@ TokenUri parseTokenUri(const std::string& uri) {
 OpenSslOwned<EVP_PKEY> loadTokenKey(const std::string& uri,
                                     const std::optional<std::string>& pinFile) {
     TokenUri parsed = parseTokenUri(uri);
-    Engine& engine = engineFor(parsed.module);
+    Engine engine(parsed.module);
     if (pinFile) {
         Secret pin;
         readPin(*pinFile, pin);
@@ -253,7 +265,7 @@ OpenSslOwned<EVP_PKEY> loadTokenKey(const std::string& uri,
 
 OpenSslOwned<STACK_OF(X509)> loadTokenChain(const std::string& uri) {
     TokenUri parsed = parseTokenUri(uri);
-    Engine& engine = engineFor(parsed.module);
+    Engine engine(parsed.module);
     OpenSslOwned<X509> certificate = engine.certificate(parsed.path);
     if (!certificate) throw failure(parsed.path, firstReason());
     OpenSslOwned<STACK_OF(X509)> chain(sk_X509_new_null());

@@ -25,7 +25,8 @@ TokenUri parseTokenUri(const std::string& uri);
 // (its contents never printed, cleansed from memory after use); without one, the token's PIN
 // pad is used if it has one. The token is asked once: a wrong PIN is one failure, never
 // retried and never prompted for. Failures throw std::runtime_error naming the URI.
-OpenSslOwned<EVP_PKEY> loadTokenKey(const std::string& uri, const std::optional<std::string>& pinFile);
+OpenSslOwned<EVP_PKEY> loadTokenKey(const std::string& uri,
+                                    const std::optional<std::string>& pinFile);
 
 // The certificate the URI names, followed by its issuers found on the same token: each stored
 // with the subject key identifier as its CKA_ID (the certificate's authority key identifier),
