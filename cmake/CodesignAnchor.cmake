@@ -65,51 +65,85 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${codesign_ancho
 file(READ "${codesign_anchor_pem}" VELMORA_CODESIGN_ANCHOR_PEM_TEXT)
 
 # The Developer ID identity the build signs the programs of the installer bundle with (the
-# verifier, the installer, and the bundled ditto and codesign): a private key file and its
-# certificate chain, leaf first. Both are read where they are, by the codesign layer program
-# at build time; neither is copied into the build tree or printed. Empty, the development
-# leaf of team DEVTEAM001.
-set(VELMORA_SIGNING_KEY "" CACHE FILEPATH
-    "PEM private key of the Developer ID identity that signs the bundled programs")
-set(VELMORA_SIGNING_CERTS "" CACHE FILEPATH
-    "PEM certificate chain (leaf first) of the Developer ID identity that signs the bundled programs")
+# verifier, the installer, and the bundled ditto and codesign): a private key and its
+# certificate chain, leaf first, each a file or a pkcs11: URI of an object on a token. Both are
+# read where they are, by the codesign layer program at build time; neither is copied into the
+# build tree or printed. Empty, the development leaf of team DEVTEAM001. A key on a token signs
+# behind the PIN held in VELMORA_SIGNING_PIN_FILE, which codesign reads at build time (never
+# copied or printed), or, that setting empty, the PIN the token's own PIN pad takes.
+# STRING, not FILEPATH: CMake would turn a URI given on the command line into a path.
+set(VELMORA_SIGNING_KEY "" CACHE STRING
+    "Developer ID private key that signs the bundled programs: a PEM file or a pkcs11: URI")
+set(VELMORA_SIGNING_CERTS "" CACHE STRING
+    "Developer ID certificate chain (leaf first): a PEM file or a pkcs11: URI of the certificate")
+set(VELMORA_SIGNING_PIN_FILE "" CACHE FILEPATH
+    "File holding the PIN of the token of VELMORA_SIGNING_KEY; empty: the token's PIN pad")
 if(VELMORA_SIGNING_KEY AND VELMORA_SIGNING_CERTS)
-    set(VELMORA_SIGNING_KEY_FILE "${VELMORA_SIGNING_KEY}")
-    set(VELMORA_SIGNING_CERTS_FILE "${VELMORA_SIGNING_CERTS}")
+    set(signing_key "${VELMORA_SIGNING_KEY}")
+    set(signing_certs "${VELMORA_SIGNING_CERTS}")
 elseif(VELMORA_SIGNING_KEY OR VELMORA_SIGNING_CERTS)
     message(FATAL_ERROR "VELMORA_SIGNING_KEY and VELMORA_SIGNING_CERTS are set together or not at all")
 else()
-    set(VELMORA_SIGNING_KEY_FILE "${VELMORA_CODESIGN_KEYS}/leaf-key.pem")
-    set(VELMORA_SIGNING_CERTS_FILE "${VELMORA_CODESIGN_KEYS}/leaf-chain.pem")
+    set(signing_key "${VELMORA_CODESIGN_KEYS}/leaf-key.pem")
+    set(signing_certs "${VELMORA_CODESIGN_KEYS}/leaf-chain.pem")
 endif()
-foreach(file VELMORA_SIGNING_KEY_FILE VELMORA_SIGNING_CERTS_FILE)
-    if(NOT IS_ABSOLUTE "${${file}}" OR NOT EXISTS "${${file}}")
-        message(FATAL_ERROR "The signing identity's file ${${file}} is not an absolute path of an existing file")
+
+# Each file of the identity must exist; each object on a token is read, its public half only:
+# the key's public key, written into the build tree for the check below, and the certificate.
+include("${CMAKE_CURRENT_LIST_DIR}/TokenObject.cmake")
+set(signing_public "${CMAKE_BINARY_DIR}/codesign-anchor/signing-public.der")
+if(signing_key MATCHES "^pkcs11:")
+    velmora_read_token_object(VELMORA_SIGNING_KEY "${signing_key}" pubkey "${signing_public}")
+endif()
+if(signing_certs MATCHES "^pkcs11:")
+    velmora_read_token_object(VELMORA_SIGNING_CERTS "${signing_certs}" cert
+                              "${CMAKE_BINARY_DIR}/codesign-anchor/signing-certificate.der")
+endif()
+foreach(file IN ITEMS "${signing_key}" "${signing_certs}" "${VELMORA_SIGNING_PIN_FILE}")
+    if(file STREQUAL "" OR file MATCHES "^pkcs11:")
+        continue()
     endif()
+    if(NOT IS_ABSOLUTE "${file}" OR NOT EXISTS "${file}")
+        message(FATAL_ERROR "The signing identity's file ${file} is not an absolute path of an existing file")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
 endforeach()
+if(VELMORA_SIGNING_PIN_FILE AND NOT signing_key MATCHES "^pkcs11:")
+    message(FATAL_ERROR "VELMORA_SIGNING_PIN_FILE is the PIN of a key on a token, but VELMORA_SIGNING_KEY is no pkcs11: URI")
+endif()
 
 # The Developer ID key must be RSA: its signatures are deterministic, so that the same bundle
 # signed again gives the same bytes and the archive is reproducible (an EC signature differs
 # every time). Only its public half is written out, into the build tree, and nothing of the key
-# is printed.
+# is printed; a key on a token gave it above.
 function(velmora_refuse_signing_key reason)
     message(NOTICE "VELMORA_SIGNING_KEY ${VELMORA_SIGNING_KEY}: ${reason}")
     message(FATAL_ERROR "VELMORA_SIGNING_KEY refused")
 endfunction()
-if(VELMORA_SIGNING_KEY)
-    set(signing_public "${CMAKE_BINARY_DIR}/codesign-anchor/signing-public.der")
+if(VELMORA_SIGNING_KEY AND NOT signing_key MATCHES "^pkcs11:")
     execute_process(COMMAND "${OPENSSL_PROGRAM}" pkey -in "${VELMORA_SIGNING_KEY}" -passin pass:
                             -pubout -outform DER -out "${signing_public}"
                     RESULT_VARIABLE signing_status OUTPUT_QUIET ERROR_QUIET)
     if(NOT signing_status EQUAL 0)
         velmora_refuse_signing_key("openssl cannot read it as an unencrypted PEM private key; give the Developer ID key without a passphrase")
     endif()
+endif()
+if(VELMORA_SIGNING_KEY)
     file(READ "${signing_public}" signing_public_hex HEX)
     if(NOT signing_public_hex MATCHES "${VELMORA_RSA_SPKI_PATTERN}")
         velmora_refuse_signing_key("not an RSA key; give an RSA Developer ID key, whose signatures, unlike EC ones, make the same archive from the same inputs")
     endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_SIGNING_KEY}")
 endif()
+
+# The options that make codesign sign with the identity, for add_custom_command: the ";" between
+# a URI's attributes kept inside its one argument.
+string(REPLACE ";" "$<SEMICOLON>" key_option "${signing_key}")
+string(REPLACE ";" "$<SEMICOLON>" certs_option "${signing_certs}")
+set(VELMORA_SIGNING_OPTIONS --sign "${key_option}")
+if(VELMORA_SIGNING_PIN_FILE)
+    list(APPEND VELMORA_SIGNING_OPTIONS --pin-file "${VELMORA_SIGNING_PIN_FILE}")
+endif()
+list(APPEND VELMORA_SIGNING_OPTIONS --certs "${certs_option}")
 
 # Set when the bundle's programs would carry the development identity while the anchor is
 # another root: it does not trust them, so the verifier refuses every customer release (it
@@ -123,8 +157,7 @@ endif()
 # Appends the build's Developer ID signature to FILE after TARGET is built, replacing any.
 function(velmora_sign_after_build target file)
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND "$<TARGET_FILE:codesign>" --sign "${VELMORA_SIGNING_KEY_FILE}"
-                --certs "${VELMORA_SIGNING_CERTS_FILE}" "${file}"
+        COMMAND "$<TARGET_FILE:codesign>" ${VELMORA_SIGNING_OPTIONS} "${file}"
         VERBATIM)
     add_dependencies(${target} codesign)
 endfunction()

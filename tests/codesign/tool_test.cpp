@@ -100,9 +100,11 @@ TEST(Usage, AnyOtherCommandLineGetsTheUsageLine) {
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         Outcome outcome = testsupport::run({argv});
         EXPECT_EQ(outcome.status, 1) << arguments.size();
-        EXPECT_EQ(outcome.err,
-                  "codesign: usage: codesign --verify --strict --all-architectures FILE | "
-                  "codesign --sign KEY.pem --certs CHAIN.pem FILE\n");
+        EXPECT_EQ(
+            outcome.err,
+            "codesign: usage: codesign --verify --strict --all-architectures FILE | "
+            "codesign --sign KEY.pem|pkcs11:URI [--pin-file FILE] --certs CHAIN.pem|pkcs11:URI "
+            "FILE\n");
     }
 }
 

@@ -127,7 +127,7 @@ void CodeSigningAuthority::prepare(const std::string& file, const std::string& c
 
 void signWith(const SigningIdentity& identity, const std::string& file) {
     platform::initCryptoLibrary();
-    codesign_tool::signFile({identity.key, identity.chain}, file);
+    codesign_tool::signFile({{identity.key}, identity.chain}, file);
 }
 
 }  // namespace testsupport

@@ -1,9 +1,12 @@
 // codesign: checks and makes the code signatures appended to executable files.
 //   codesign --verify --strict --all-architectures FILE
 //       exit status 0 only when FILE carries an intact signature, whoever made it
-//   codesign --sign KEY.pem --certs CHAIN.pem FILE
-//       appends a signature, replacing the one FILE carries; CHAIN.pem holds the signer's
-//       certificate first, then its issuers
+//   codesign --sign KEY [--pin-file FILE] --certs CHAIN FILE
+//       appends a signature, replacing the one FILE carries. KEY is a private key's PEM file or
+//       the PKCS#11 URI of a key on a token (its PIN the first line of --pin-file, without one
+//       the token's PIN pad); CHAIN a PEM file of the signer's certificate first, then its
+//       issuers, or the URI of the signer's certificate on a token that holds its issuers too
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@ using codesign_tool::ToolError;
 
 constexpr const char* kUsage =
     "usage: codesign --verify --strict --all-architectures FILE | "
-    "codesign --sign KEY.pem --certs CHAIN.pem FILE";
+    "codesign --sign KEY.pem|pkcs11:URI [--pin-file FILE] --certs CHAIN.pem|pkcs11:URI FILE";
 
 void verify(const std::string& path) {
     namespace codesign = platform::codesign;
@@ -37,7 +40,9 @@ std::string run(const std::vector<std::string>& arguments) {
         a[2] == "--all-architectures") {
         verify(a[3]);
     } else if (a.size() == 5 && a[0] == "--sign" && a[2] == "--certs") {
-        codesign_tool::signFile({a[1], a[3]}, a[4]);
+        codesign_tool::signFile({{a[1], std::nullopt}, a[3]}, a[4]);
+    } else if (a.size() == 7 && a[0] == "--sign" && a[2] == "--pin-file" && a[4] == "--certs") {
+        codesign_tool::signFile({{a[1], a[3]}, a[5]}, a[6]);
     } else {
         throw ToolError(kUsage);
     }

@@ -1,9 +1,7 @@
 #include "sign.h"
 
-#include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,44 +11,14 @@
 #include "platform/codesign/signature_format.h"
 #include "platform/files.h"
 #include "platform/openssl_owned.h"
+#include "platform/private_key.h"
 #include "platform/system_errors.h"
 
 namespace codesign_tool {
 namespace {
 
-constexpr std::size_t kPemLimit = 1 << 20;
-
 template <typename T>
 using Owned = platform::OpenSslOwned<T>;
-
-Owned<BIO> pemSource(const std::string& path) {
-    std::string text = platform::readFileUpTo(path, kPemLimit);
-    Owned<BIO> bio(BIO_new(BIO_s_mem()));
-    if (!bio || BIO_write(bio.get(), text.data(), int(text.size())) != int(text.size())) {
-        throw ToolError(path + ": cannot be buffered");
-    }
-    return bio;
-}
-
-// The key's text never reaches a message.
-Owned<EVP_PKEY> readKey(const std::string& path) {
-    Owned<EVP_PKEY> key(PEM_read_bio_PrivateKey(pemSource(path).get(), nullptr, nullptr, nullptr));
-    ERR_clear_error();
-    if (!key) throw ToolError(path + ": no private key in PEM form");
-    return key;
-}
-
-Owned<STACK_OF(X509)> readCertificates(const std::string& path) {
-    Owned<BIO> bio = pemSource(path);
-    Owned<STACK_OF(X509)> certificates(sk_X509_new_null());
-    while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-        sk_X509_push(certificates.get(), certificate);
-    }
-    ERR_clear_error();
-    if (sk_X509_num(certificates.get()) == 0)
-        throw ToolError(path + ": no certificate in PEM form");
-    return certificates;
-}
 
 // A detached DER SignedData over `content`, SHA-256, carrying the signer's certificate and
 // `issuers`. It has no signed attributes (no signing time): with an RSA key the same content,
@@ -101,12 +69,12 @@ void writeAt(const platform::Descriptor& file, std::string_view bytes, off_t off
 }  // namespace
 
 void signFile(const Identity& identity, const std::string& path) {
-    Owned<EVP_PKEY> key = readKey(identity.key);
-    Owned<STACK_OF(X509)> issuers = readCertificates(identity.chain);
+    Owned<EVP_PKEY> key = platform::loadPrivateKey(identity.key);
+    Owned<STACK_OF(X509)> issuers = platform::loadCertificateChain(identity.chain);
     Owned<X509> signer(sk_X509_shift(issuers.get()));
     if (X509_check_private_key(signer.get(), key.get()) != 1) {
         ERR_clear_error();
-        throw ToolError(identity.key + ": not the key of the first certificate in " +
+        throw ToolError(identity.key.location + ": not the key of the first certificate in " +
                         identity.chain);
     }
     platform::Descriptor file = openRegularForUpdate(path);

@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "platform/private_key.h"
 #include "tools/common/tool_error.h"
 
 namespace codesign_tool {
 
 using tools::ToolError;
 
-// PEM files to sign with: a private key, and the signer's certificate followed by its issuers.
+// What to sign with: a private key (a PEM file, or a key on a token and its PIN file), and the
+// signer's certificate followed by its issuers (a PEM file, or the URI of the certificate on a
+// token, whose issuers the token holds too).
 struct Identity {
-    std::string key;
+    platform::KeyLocation key;
     std::string chain;
 };
 

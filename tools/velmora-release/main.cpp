@@ -18,8 +18,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-release manifest --root DIR --version V --channel C [--team TEAM] "
-    "[--legacy] [--anchor ROOT.pem] | sign --payload FILE --key PRIVATE.pem [--key-id HEX] | "
-    "payload --root DIR --envelope FILE --out ZIP | archive --folder DIR --out ZIP | "
+    "[--legacy] [--anchor ROOT.pem] | sign --payload FILE --key PRIVATE.pem|pkcs11:URI "
+    "[--pin-file FILE] [--key-id HEX] | payload --root DIR --envelope FILE --out ZIP | archive "
+    "--folder DIR --out ZIP | "
     "inspect FILE [--key PUBLIC.pem] | check-archive ARCHIVE";
 
 std::string run(const std::vector<std::string>& arguments) {

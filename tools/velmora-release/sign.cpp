@@ -2,7 +2,6 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
@@ -14,6 +13,7 @@
 #include "platform/crypto_library.h"
 #include "platform/json.h"
 #include "platform/openssl_owned.h"
+#include "platform/private_key.h"
 #include "platform/sha256.h"
 
 namespace velmora_release {
@@ -21,16 +21,11 @@ namespace {
 
 using PrivateKey = platform::OpenSslOwned<EVP_PKEY>;
 
-// Reads the private key; its text never reaches an error message or the output.
-PrivateKey loadPrivateKey(const std::string& path) {
-    std::string pem = readWholeFile(path);
-    platform::OpenSslOwned<BIO> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
-    PrivateKey key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-    // A plain fill of memory about to be freed may be left out by the compiler.
-    OPENSSL_cleanse(pem.data(), pem.size());
-    ERR_clear_error();
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
-        throw ToolError(path + ": not an RSA private key in PEM form");
+// A PEM file or a key on a token; only RSA signs a release.
+PrivateKey loadRsaKey(const platform::KeyLocation& location) {
+    PrivateKey key = platform::loadPrivateKey(location);
+    if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
+        throw ToolError(location.location + ": not an RSA private key");
     }
     return key;
 }
@@ -66,9 +61,9 @@ std::vector<std::uint8_t> signSha256(EVP_PKEY* key, const std::string& message) 
 
 std::string signCommand(const std::vector<std::string>& arguments) {
     platform::initCryptoLibrary();
-    Options options(arguments, {"--payload", "--key", "--key-id"}, {});
+    Options options(arguments, {"--payload", "--key", "--pin-file", "--key-id"}, {});
     std::string payload = readWholeFile(options.required("--payload"));
-    PrivateKey key = loadPrivateKey(options.required("--key"));
+    PrivateKey key = loadRsaKey({options.required("--key"), options.optional("--pin-file")});
     std::string keyId = options.optional("--key-id").value_or(keyIdOf(key.get()));
     auto signature = signSha256(key.get(), std::string(format::kSignedPrefix) + payload);
     platform::Json envelope = {{"alg", format::kSignatureAlgorithm},
