@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -298,6 +299,10 @@ void copyData(archive* reader, archive* writer, const std::string& name) {
 }
 
 void extractZip(const std::string& archivePath, const std::string& destination) {
+    // The reader converts names marked UTF-8 through the locale's character set.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        throw Failure("the C.UTF-8 locale is not available");
+    }
     ArchiveFile archive = openArchive(archivePath);
     CentralDirectory directory = centralDirectoryOf(archive);
     std::vector<StoredName> names = storedNames(archive, directory);

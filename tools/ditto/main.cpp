@@ -1,7 +1,6 @@
 // ditto: extracts a zip archive into an existing folder.
 //   ditto -x -k ARCHIVE DEST
 // Exit status 0 on success; otherwise one line on standard error and status 1.
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,6 @@ constexpr const char* kUsage = "usage: ditto -x -k ARCHIVE DEST";
 std::string extract(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4 || arguments[0] != "-x" || arguments[1] != "-k") {
         throw ditto::Failure(kUsage);
-    }
-    // Names marked UTF-8 in the archive are then made as the same bytes.
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        throw ditto::Failure("the C.UTF-8 locale is not available");
     }
     ditto::extractZip(arguments[2], arguments[3]);
     return "";

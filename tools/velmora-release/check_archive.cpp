@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <clocale>
 #include <filesystem>
 
 #include "format/release_format.h"
@@ -39,10 +38,6 @@ bool isRegularFile(const std::string& path) {
 // refuses an archive whose one top item is not the installer bundle holding its program, a
 // regular file reached through no link.
 std::string unpackBundle(const std::string& archive, const std::string& folder) {
-    // Names marked UTF-8 in the archive are then made as the same bytes.
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        throw ToolError("the C.UTF-8 locale is not available");
-    }
     ditto::extractZip(archive, folder);
     std::string program = platform::joinPath(folder, kBundle + "/" + kInstaller);
     std::optional<std::string> real = platform::realPath(program);
