@@ -17,6 +17,7 @@
 #include "options.h"
 #include "platform/files.h"
 #include "platform/system_errors.h"
+#include "platform/unicode.h"
 #include "printable.h"
 #include "release/verifier.h"
 #include "release_tree.h"
@@ -219,17 +220,17 @@ std::string verifierLine(const std::exception& error) {
 }
 
 // The verifier reports an unlisted file without its name; the release engineer needs it. The
-// first file of the folder, in path order, whose path the inventory does not list as it is
-// spelled ("" when every file is listed).
+// first file of the folder, in path order, whose path the inventory does not list, paths
+// compared in their composed form as the verifier compares them ("" when every file is listed).
 std::string firstUnlistedFile(const std::string& root, const release::Manifest& manifest) {
     std::set<std::string> listed;
     for (const platform::Json& entry : manifest.files) {
         if (entry.is_object() && entry.contains("path") && entry["path"].is_string()) {
-            listed.insert(entry["path"].get<std::string>());
+            listed.insert(platform::nfc(entry["path"].get<std::string>()));
         }
     }
     for (const TreeEntry& entry : releaseTree(root)) {
-        if (!entry.folder && !listed.contains(entry.relative)) {
+        if (!entry.folder && !listed.contains(platform::nfc(entry.relative))) {
             return " (" + printable(entry.relative) + " is not in the inventory)";
         }
     }
