@@ -136,7 +136,8 @@ std::vector<std::string> entryNames(const std::string& path) {
     return names;
 }
 
-std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how) {
+std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how,
+                                          struct stat* attributes) {
     int flags = (how.writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC |
                 (how.followLink ? 0 : O_NOFOLLOW);
     int fd;
@@ -145,7 +146,9 @@ std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular h
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throwErrno(path);
     Descriptor file(fd);
-    if (!S_ISREG(attributesOf(file, path).st_mode)) return std::nullopt;
+    struct stat opened = attributesOf(file, path);
+    if (attributes != nullptr) *attributes = opened;
+    if (!S_ISREG(opened.st_mode)) return std::nullopt;
     return file;
 }
 
@@ -160,6 +163,11 @@ std::string readFileUpTo(const std::string& path, std::size_t limit, OpenRegular
 std::string readUpTo(const Descriptor& file, std::size_t limit, const std::string& path) {
     std::string text;
     std::size_t wanted = limit + 1;
+    // Sized once for what a regular file holds, rather than grown as it is read.
+    struct stat attributes {};
+    if (::fstat(file.get(), &attributes) == 0 && S_ISREG(attributes.st_mode)) {
+        text.reserve(std::min<std::size_t>(attributes.st_size, limit) + 1);
+    }
     char buffer[65536];
     while (text.size() < wanted) {
         std::size_t ask = std::min(sizeof buffer, wanted - text.size());

@@ -105,8 +105,10 @@ struct OpenRegular {
 
 // Opens `path` without blocking and checks what was opened: nullopt unless it is a regular
 // file. A FIFO, a device or a folder put in place after an earlier check can therefore
-// neither stall the caller nor be read as a file. Open errors throw std::system_error.
-std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how = {});
+// neither stall the caller nor be read as a file. Open errors throw std::system_error. With
+// `attributes`, the opened item's attributes are left there.
+std::optional<Descriptor> openRegularFile(const std::string& path, OpenRegular how = {},
+                                          struct stat* attributes = nullptr);
 
 // Reads a whole file of at most `limit` bytes, opened as openRegularFile opens it with `how`
 // (without blocking, and without following a final link unless `how.followLink`) and read

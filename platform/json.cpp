@@ -1,5 +1,7 @@
 #include "platform/json.h"
 
+#include "platform/fast_json.h"
+
 namespace platform {
 namespace {
 
@@ -34,11 +36,18 @@ void checkShape(std::string_view text) {
     }
 }
 
+// The fast reader's value; the library's parser reads what it declines, so that refusals are
+// the library's, in its words.
+Json parse(std::string_view text) {
+    std::optional<Json> value = readWellFormedJson(text);
+    return value ? std::move(*value) : Json::parse(text);
+}
+
 }  // namespace
 
 Json parseJsonDocument(std::string_view text) {
     checkShape(text);
-    Json value = Json::parse(text);
+    Json value = parse(text);
     if (!value.is_structured()) {
         throw Json::parse_error::create(
             101, text.size(), "syntax error: top-level value is not an object or array", nullptr);
@@ -58,7 +67,7 @@ std::optional<Json> parseJsonObject(std::string_view text) {
 
 Json parseJsonFragment(std::string_view text) {
     checkShape(text);
-    return Json::parse(text);
+    return parse(text);
 }
 
 Json textOrNull(const std::optional<std::string>& text) {

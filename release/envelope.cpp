@@ -47,8 +47,8 @@ UntrustedEnvelope readEnvelope(std::string_view fileBytes, AcceptedKeys accepted
     if (key == nullptr) fail(kBadEnvelope);
     if (!envelope["payload_json"].is_string()) fail(kBadEnvelope);
     if (!envelope["signature"].is_string()) fail(kBadEnvelope);
-    return {key, envelope["payload_json"].get<std::string>(),
-            envelope["signature"].get<std::string>()};
+    return {key, std::move(envelope["payload_json"].get_ref<std::string&>()),
+            std::move(envelope["signature"].get_ref<std::string&>())};
 }
 
 std::string proveSignature(const UntrustedEnvelope& envelope) {

@@ -56,21 +56,32 @@ void requireHelper(const PathSet& listed) {
     if (!listed.contains(format::kHelperFile)) fail("Helper missing from inventory");
 }
 
-// Hashes the listed files on every worker, entries decided in inventory order: an entry's
-// form, path and uniqueness before its file is opened, its file's digest and size after.
-// Returns the listed paths, keyed by their canonical (NFC) form.
+// The paths the entries name, as far as they are text: the files worth reading. Nothing is
+// decided here; each entry is checked in its turn.
+std::unordered_set<std::string> namedPaths(const platform::Json& files) {
+    std::unordered_set<std::string> paths;
+    for (const auto& item : files) {
+        auto path = item.is_object() ? item.find("path") : item.end();
+        if (path != item.end() && path->is_string()) paths.insert(path->get<std::string>());
+    }
+    return paths;
+}
+
+// Checks the listed files in inventory order: an entry's form, path and uniqueness, then its
+// file's digest and size. The digest is the one read since the root was named, or, for a file
+// the early reading did not read, one read now. Returns the listed paths, keyed by their
+// canonical (NFC) form.
 PathSet hashListedFiles(const ReleaseRoot& root, const platform::Json& files) {
+    root.digests->narrowTo(namedPaths(files));
     PathSet listed;
-    auto open = [&](std::size_t index) {
-        return openListedFile(root, listedEntry(files[index], listed).path);
-    };
-    auto check = [&](std::size_t index, const platform::StreamDigest& read) {
-        InventoryEntry entry = inventoryEntry(files[index]);
-        if (hex(read.digest) != entry.sha256 || read.size != entry.bytes) {
+    for (const auto& item : files) {
+        InventoryEntry entry = listedEntry(item, listed);
+        std::optional<platform::StreamDigest> read = root.digests->digestOf(entry.path);
+        if (!read) read = platform::sha256OfDescriptor(openListedFile(root, entry.path).get());
+        if (hex(read->digest) != entry.sha256 || read->size != entry.bytes) {
             fail("Release file modified: " + entry.path);
         }
-    };
-    platform::hashInOrder({files.size(), open, check}, platform::hashWorkers());
+    }
     return listed;
 }
 
@@ -110,7 +121,9 @@ ReleaseRoot releaseRoot(const std::string& argument) {
     std::string standardized = platform::standardizePath(argument);
     auto real = platform::realPath(standardized);
     if (!real) fail("Missing release root");
-    return {standardized, *real};
+    return {standardized, *real,
+            std::make_shared<platform::FolderDigests>(standardized, platform::hashWorkers(),
+                                                      kInventoryLimit)};
 }
 
 std::size_t checkInventory(const ReleaseRoot& root, const platform::Json& files) {

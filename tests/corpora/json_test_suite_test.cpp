@@ -4,12 +4,15 @@
 // way than its documented errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "corpora.h"
 #include "helper/failure.h"
 #include "helper/json_reader.h"
+#include "platform/fast_json.h"
 #include "platform/json.h"
 #include "release/envelope.h"
 #include "release/reject.h"
@@ -147,6 +150,26 @@ TEST_F(JsonTestSuite, ImplementationDefinedTextsEndInDocumentedAnswers) {
         helperReads(text);
         Answer verifier = verifierReads(text);
         EXPECT_NE(verifier.result, Result::kAccepted);
+    }
+}
+
+// The fast reader declines a text or returns exactly the library's value for it, numbers of
+// the same kind included; it reads no text the library refuses. (Deeply nested texts are left
+// out: its callers bound nesting before it reads.)
+TEST_F(JsonTestSuite, FastReaderReadsOnlyWhatTheLibraryReadsAndAsItDoes) {
+    for (const char* prefix : {"y_", "n_", "i_"}) {
+        for (const auto& [name, text] : texts(prefix)) {
+            if (std::count(text.begin(), text.end(), '[') +
+                    std::count(text.begin(), text.end(), '{') >
+                static_cast<long>(platform::kJsonDeepest)) {
+                continue;
+            }
+            std::optional<Json> read = platform::readWellFormedJson(text);
+            if (!read) continue;
+            Json reference;
+            ASSERT_NO_THROW(reference = Json::parse(text)) << name;
+            EXPECT_EQ(testsupport::typedJson(*read), testsupport::typedJson(reference)) << name;
+        }
     }
 }
 

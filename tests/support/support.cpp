@@ -95,6 +95,32 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+std::string typedJson(const platform::Json& value) {
+    using Type = platform::Json::value_t;
+    switch (value.type()) {
+        case Type::object: {
+            std::string text = "{";
+            for (const auto& [name, member] : value.items()) {
+                text += platform::Json(name).dump() + ":" + typedJson(member) + ",";
+            }
+            return text + "}";
+        }
+        case Type::array: {
+            std::string text = "[";
+            for (const auto& element : value) text += typedJson(element) + ",";
+            return text + "]";
+        }
+        case Type::number_unsigned:
+            return "u" + value.dump();
+        case Type::number_integer:
+            return "i" + value.dump();
+        case Type::number_float:
+            return "d" + value.dump();
+        default:
+            return value.dump();
+    }
+}
+
 namespace {
 
 void pipeOrThrow(int fds[2]) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/json.h"
 
 namespace testsupport {
 
@@ -60,6 +61,11 @@ Tree snapshot(const std::string& root);
 // Writes `content` to `path`, creating missing parent folders.
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
+
+// The value as JSON text with each number's kind before it (u unsigned, i signed, d double):
+// equal texts mean values equal in kind as well as in value, which Json's == does not tell
+// apart (it holds 1u == 1 == 1.0).
+std::string typedJson(const platform::Json& value);
 
 // Where the child's standard output goes.
 enum class StandardOutput {
