@@ -2,6 +2,7 @@
 // and answers one request after proving that it runs from an intact, signed installation.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/json.h"
@@ -30,8 +31,9 @@ class Helper {
     void verifyInventory(const Json& manifest, const std::string& root) const;
 
     // Proves that this executable is native/velmora-helper of an installed extension that
-    // matches the signed envelope beside it. Raises only Failure values.
-    void verifyInstalledRelease() const;
+    // matches the signed envelope beside it, and keeps what it proved for verifyRelease.
+    // Raises only Failure values.
+    void verifyInstalledRelease();
 
     // The running executable's real path.
     static std::string actualExecutable();
@@ -41,9 +43,17 @@ class Helper {
     static void verifyAppleSigner(const Json& manifest, const std::string& executable);
 
   private:
+    // An installation proven in this run: its folder's real path and its signed manifest.
+    struct ProvenInstallation {
+        std::string root;
+        Json manifest;
+    };
+
     Json verifyRelease(const Json& request) const;
+    bool isProvenInstallation(const Json& manifest, const std::string& root) const;
 
     platform::RsaPublicKey releaseKey_;
+    std::optional<ProvenInstallation> installed_;
 };
 
 }  // namespace helper

@@ -85,7 +85,7 @@ void Helper::verifyAppleSigner(const Json& manifest, const std::string& executab
     }
 }
 
-void Helper::verifyInstalledRelease() const {
+void Helper::verifyInstalledRelease() {
     try {
         std::string executable = actualExecutable();
         Path folder = Path(executable).parent_path();
@@ -97,6 +97,7 @@ void Helper::verifyInstalledRelease() const {
         Json manifest = verifyEnvelope(readInstalledManifest(installed));
         verifyAppleSigner(manifest, executable);
         verifyInventory(manifest, extension);
+        installed_ = ProvenInstallation{extension.string(), std::move(manifest)};
     } catch (const Failure&) {
         throw;
     } catch (...) {

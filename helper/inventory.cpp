@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "format/release_format.h"
 #include "helper/failure.h"
@@ -31,12 +32,22 @@ bool isInside(const std::string& path, const std::string& prefix) {
     return path.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Where a listed path is and its attributes, a final link not followed. The exact spelling is
+// looked at first, as equivalentPath does, and its attributes kept: equivalentPath is asked
+// only when nothing is there, so that a file found at once costs one lstat, not two.
+std::pair<std::string, struct stat> locateListedFile(const std::string& realRoot,
+                                                     const std::string& path) {
+    std::string exact = platform::joinPath(realRoot, path);
+    if (auto attributes = platform::attributesIfPresent(exact)) return {exact, *attributes};
+    std::string candidate = platform::equivalentPath(realRoot, path);
+    return {candidate, platform::statNoFollow(candidate)};
+}
+
 // Opens one listed file: a regular file, not a link, inside the root, of the listed size.
 platform::Descriptor openListedFile(const std::string& realRoot, const Json& entry,
                                     platform::FolderRealPaths& realPaths) {
-    std::string path = string(entry, "path", kLongestInventoryPath);
-    std::string candidate = platform::equivalentPath(realRoot, path);
-    struct stat attributes = platform::statNoFollow(candidate);
+    auto [candidate, attributes] =
+        locateListedFile(realRoot, string(entry, "path", kLongestInventoryPath));
     if (S_ISLNK(attributes.st_mode) || !S_ISREG(attributes.st_mode)) unsafeFile();
     auto real = realPaths.of(candidate);
     if (!real || !isInside(*real, realRoot + "/")) unsafeFile();

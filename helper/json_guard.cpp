@@ -15,6 +15,17 @@ bool isBlank(char c) {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
+bool isPrintableAscii(char c) {
+    return c >= 0x20 && c <= 0x7e;
+}
+
+// An escape the parser takes whatever stands around it: not \u, whose digits and surrogate
+// pairs it checks.
+bool isSimpleEscape(char c) {
+    return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' ||
+           c == 't';
+}
+
 [[noreturn]] void fail(const char* message) {
     throw Failure("FORMAT", message);
 }
@@ -25,9 +36,10 @@ void JSONGuard::ws() {
     while (!atEnd() && isBlank(byte())) ++p;
 }
 
-std::string JSONGuard::string() {
+JSONGuard::Token JSONGuard::token() {
     if (atEnd() || byte() != '"') fail("Expected JSON string");
     std::ptrdiff_t start = p++;
+    Token token{.bytes = {}, .plain = true, .simple = true};
     for (;;) {
         if (atEnd()) fail("Unterminated string");
         char c = byte();
@@ -35,11 +47,30 @@ std::string JSONGuard::string() {
         if (c == '"') break;
         if (c == '\\') {
             if (atEnd()) fail("Unterminated string");
+            token.plain = false;
+            token.simple = token.simple && isSimpleEscape(byte());
             ++p;
+        } else if (!isPrintableAscii(c)) {
+            token.plain = token.simple = false;
         }
     }
-    auto token = a.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start));
-    return platform::parseJsonFragment(token).get<std::string>();
+    token.bytes = a.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start));
+    return token;
+}
+
+// A plain token is its own text; any other is decoded, and refused when it is no JSON
+// string, by the parser.
+std::string JSONGuard::string() {
+    Token scanned = token();
+    if (scanned.plain) return std::string(scanned.bytes.substr(1, scanned.bytes.size() - 2));
+    return platform::parseJsonFragment(scanned.bytes).get<std::string>();
+}
+
+// A string value's text is not needed: only a token the parser might refuse is parsed, so
+// that it is refused here, before any later fault of the structure is found.
+void JSONGuard::skipString() {
+    Token scanned = token();
+    if (!scanned.simple) platform::parseJsonFragment(scanned.bytes);
 }
 
 void JSONGuard::value(int depth) {
@@ -48,7 +79,7 @@ void JSONGuard::value(int depth) {
     if (atEnd()) fail("Missing JSON value");
     switch (byte()) {
         case '"':
-            string();
+            skipString();
             break;
         case '[':
             array(depth);

@@ -23,6 +23,17 @@ class JSONGuard {
     bool atEnd() const { return p >= static_cast<std::ptrdiff_t>(a.size()); }
 
   private:
+    // One string token, its quotes included. Plain: printable ASCII and no escape, its own
+    // text. Simple: printable ASCII and escapes other than \u, a JSON string however it
+    // is decoded.
+    struct Token {
+        std::string_view bytes;
+        bool plain = false;
+        bool simple = false;
+    };
+
+    Token token();
+    void skipString();
     void array(int depth);
     void object(int depth);
     void bareToken();

@@ -51,6 +51,20 @@ TEST_F(FrameTest, TakesARelativeRootDirFromTheWorkingFolder) {
     EXPECT_EQ(outcome.out, release_.successLine());
 }
 
+// The installation is proven against its own envelope first; a request naming it as root_dir
+// with an earlier envelope of other contents still has every file compared with that one.
+TEST_F(FrameTest, ChecksTheInstallationAgainstAnotherEnvelopeNamingIt) {
+    testsupport::writeFile(release_.extension() + "/data/notes", "first");
+    release_.release();
+    std::string earlier = release_.envelope();
+    testsupport::writeFile(release_.extension() + "/data/notes", "later");
+    release_.release();
+    EXPECT_EQ(answer(verifyRequest(earlier, release_.extension())),
+              failureLine("RELEASE", "Release file changed"));
+    EXPECT_EQ(answer(verifyRequest(release_.envelope(), release_.extension())),
+              release_.successLine());
+}
+
 TEST_F(FrameTest, AnswersEachKindOfFailureWithItsCode) {
     std::string tampered = release_.envelope();
     tampered.replace(tampered.find("1.1.7"), 5, "1.1.8");

@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         // escapes and ill-formed UTF-8.
         ObjectCase{"{\"a\":tru}", kOtherError}, ObjectCase{"{\"a\":01}", kOtherError},
         ObjectCase{"{\"a\":\"\x01\"}", kOtherError}, ObjectCase{"{\"a\":\"\\x\"}", kOtherError},
-        ObjectCase{"{\"\xFF\":1}", kOtherError}));
+        ObjectCase{"{\"\xFF\":1}", kOtherError},
+        // A string value the parser refuses is refused before a later fault of the structure
+        // is found; escapes other than \u are taken wherever they stand.
+        ObjectCase{"{\"a\":\"\x01\",\"a\":1}", kOtherError},
+        ObjectCase{"{\"a\":\"\\ud800\",\"a\":1}", kOtherError},
+        ObjectCase{"{\"a\":\"\\u00\",\"a\":1}", kOtherError},
+        ObjectCase{"{\"a\":\"\xC3\",\"a\":1}", kOtherError},
+        ObjectCase{"{\"a\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\xC3\xA9\x7F\",\"a\":1}",
+                   "FORMAT Duplicate JSON field"},
+        ObjectCase{"{\"a\\\"b\":1,\"a\\u0022b\":2}", "FORMAT Duplicate JSON field"}));
 
 TEST(ObjectSize, TakesTwoMebibytesAndRefusesOneByteMore) {
     std::string exact = "{}" + std::string(2097150, ' ');
