@@ -66,8 +66,8 @@ std::optional<int> endedChild(pid_t pid) {
 
 }  // namespace
 
-// The two parts of a started child, outside the unnamed namespace since StartedChild holds
-// them.
+// Child and Exchange, the two parts of a started child, stand outside the unnamed namespace,
+// since StartedChild holds them.
 
 // A started child that is killed and reaped if the runner leaves early by an exception.
 class Child {

@@ -37,8 +37,8 @@ ChildOutcome runChild(const ChildProgram& program);
 // A child started as `runChild` starts it, then left to run while the caller works on; its
 // output waits in the pipes meanwhile (a child that fills one waits there too). `finish` then
 // serves it as `runChild` does, its time limit counted from that call. Destroyed unfinished,
-// the child is killed with SIGKILL and reaped, so that nothing it started outlives the caller's
-// interest in it. Starting throws as `runChild` does.
+// the child is killed with SIGKILL and reaped, so that it never outlives the caller's interest
+// in it. Starting throws as `runChild` does.
 class StartedChild {
   public:
     explicit StartedChild(const ChildProgram& program);
