@@ -64,6 +64,11 @@ std::optional<int> endedChild(pid_t pid) {
     return std::nullopt;
 }
 
+}  // namespace
+
+// Child and Exchange, the two parts of a started child, stand outside the unnamed namespace,
+// since StartedChild holds them.
+
 // A started child that is killed and reaped if the runner leaves early by an exception.
 class Child {
   public:
@@ -112,6 +117,8 @@ class Child {
     bool reaped_ = false;
 };
 
+namespace {
+
 // SIGPIPE blocked in the calling thread while input is written to a child that may have
 // closed its end; a SIGPIPE raised meanwhile is taken from the pending set before the
 // mask is restored, so it never reaches the process.
@@ -140,6 +147,8 @@ class SigpipeBlocked {
     sigset_t pipeSignal_{}, previous_{};
     bool wasPending_ = false;
 };
+
+}  // namespace
 
 // The child's standard input, output and error as seen from the runner, all non-blocking.
 struct Exchange {
@@ -206,6 +215,8 @@ struct Exchange {
     }
 };
 
+namespace {
+
 // Starts `path` with the file actions given and `flags` besides the signal settings: the
 // child starts with no blocked signals and SIGPIPE at its default, whatever the calling thread
 // had set.
@@ -262,15 +273,30 @@ bool ChildOutcome::exitedWithZero() const {
     return !timedOut && WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;
 }
 
-ChildOutcome runChild(const ChildProgram& program) {
-    Pipe in = makePipe(), out = makePipe(), err = makePipe();
-    Child child(spawn(program, in, out, err));
-    std::int64_t deadline = uptimeNanoseconds() + program.limitNanoseconds;
-    // The child's ends are closed here, so that end-of-file reaches each side.
-    in.read = Descriptor();
-    out.write = Descriptor();
-    err.write = Descriptor();
-    Exchange exchange(std::move(in.write), std::move(out.read), std::move(err.read), program.input);
+struct StartedChild::Running {
+    Running(const ChildProgram& program, Pipe in, Pipe out, Pipe err)
+        : child(spawn(program, in, out, err)),
+          limit(program.limitNanoseconds),
+          // The child's ends stay in the arguments and close as the constructor returns, so
+          // that end-of-file reaches each side.
+          exchange(std::move(in.write), std::move(out.read), std::move(err.read), program.input) {}
+
+    Child child;
+    std::int64_t limit;
+    Exchange exchange;
+};
+
+StartedChild::StartedChild(const ChildProgram& program)
+    : running_(std::make_unique<Running>(program, makePipe(), makePipe(), makePipe())) {}
+
+StartedChild::~StartedChild() = default;
+StartedChild::StartedChild(StartedChild&&) noexcept = default;
+StartedChild& StartedChild::operator=(StartedChild&&) noexcept = default;
+
+ChildOutcome StartedChild::finish() {
+    Child& child = running_->child;
+    Exchange& exchange = running_->exchange;
+    std::int64_t deadline = uptimeNanoseconds() + running_->limit;
     SigpipeBlocked quietPipe;
     exchange.feed();
     while (!child.ended()) {
@@ -291,6 +317,10 @@ ChildOutcome runChild(const ChildProgram& program) {
     exchange.drain(exchange.errors, exchange.outcome.errors);
     exchange.outcome.waitStatus = child.status();
     return std::move(exchange.outcome);
+}
+
+ChildOutcome runChild(const ChildProgram& program) {
+    return StartedChild(program).finish();
 }
 
 std::optional<int> launch(const std::string& path, const std::vector<std::string>& arguments,

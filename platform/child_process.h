@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,26 @@ struct ChildOutcome {
 // sent SIGTERM, given 1 s to end, then SIGKILL, and is always reaped; its outcome is
 // `timedOut`. Throws std::system_error, naming the path, when the child cannot be started.
 ChildOutcome runChild(const ChildProgram& program);
+
+// A child started as `runChild` starts it, then left to run while the caller works on; its
+// output waits in the pipes meanwhile (a child that fills one waits there too). `finish` then
+// serves it as `runChild` does, its time limit counted from that call. Destroyed unfinished,
+// the child is killed with SIGKILL and reaped, so that it never outlives the caller's interest
+// in it. Starting throws as `runChild` does.
+class StartedChild {
+  public:
+    explicit StartedChild(const ChildProgram& program);
+    ~StartedChild();
+    StartedChild(StartedChild&&) noexcept;
+    StartedChild& operator=(StartedChild&&) noexcept;
+
+    // Once only.
+    ChildOutcome finish();
+
+  private:
+    struct Running;
+    std::unique_ptr<Running> running_;
+};
 
 // Starts the program at the absolute `path` with `arguments` as a desktop starts an
 // application: in a session of its own, standard input from /dev/null, the caller's standard

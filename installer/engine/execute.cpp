@@ -17,10 +17,12 @@ constexpr std::size_t kErrorCharacters = 800;
 
 constexpr int kRefusedStatus = 1;
 
-platform::ChildOutcome runWithin(const std::string& path, const std::vector<std::string>& arguments,
+platform::ChildProgram programOf(const std::string& path, const std::vector<std::string>& arguments,
                                  const std::optional<std::string>& input, double seconds) {
-    auto limit = static_cast<std::int64_t>(std::llround(seconds * 1e9));
-    platform::ChildOutcome outcome = platform::runChild({path, arguments, input, limit});
+    return {path, arguments, input, static_cast<std::int64_t>(std::llround(seconds * 1e9))};
+}
+
+platform::ChildOutcome withinTime(platform::ChildOutcome outcome) {
     if (outcome.timedOut) reject(messages::kTooLong);
     return outcome;
 }
@@ -40,13 +42,22 @@ bool refused(const platform::ChildOutcome& outcome) {
 
 std::string execute(const std::string& path, const std::vector<std::string>& arguments,
                     const std::optional<std::string>& input, double seconds) {
-    platform::ChildOutcome outcome = runWithin(path, arguments, input, seconds);
+    platform::ChildOutcome outcome =
+        withinTime(platform::runChild(programOf(path, arguments, input, seconds)));
     if (!outcome.exitedWithZero()) reject(messages::kCheckFailed + errorsOf(outcome));
     return std::move(outcome.output);
 }
 
 Verdict judge(const std::string& path, const std::vector<std::string>& arguments, double seconds) {
-    platform::ChildOutcome outcome = runWithin(path, arguments, std::nullopt, seconds);
+    return Judgement(path, arguments, seconds).verdict();
+}
+
+Judgement::Judgement(const std::string& path, const std::vector<std::string>& arguments,
+                     double seconds)
+    : child_(programOf(path, arguments, std::nullopt, seconds)) {}
+
+Verdict Judgement::verdict() {
+    platform::ChildOutcome outcome = withinTime(child_.finish());
     if (outcome.exitedWithZero()) return {true, std::move(outcome.output), ""};
     if (!refused(outcome)) reject(messages::kCheckFailed + errorsOf(outcome));
     return {false, "", errorsOf(outcome)};

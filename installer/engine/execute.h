@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
+
 namespace installer {
 
 // Runs the program at the absolute `path` with `arguments` (no shell, no search path) and
@@ -32,5 +34,20 @@ struct Verdict {
 // an end by a signal, any other status and a launch failure raise as `execute` raises them.
 Verdict judge(const std::string& path, const std::vector<std::string>& arguments,
               double seconds = 60);
+
+// The checking program started now and judged later, as `judge` judges it, so that the caller
+// works on while it runs: its time limit counts from `verdict`. Destroyed before `verdict`, the
+// program is killed and reaped. Starting throws as `judge` does when the program cannot be
+// started.
+class Judgement {
+  public:
+    Judgement(const std::string& path, const std::vector<std::string>& arguments,
+              double seconds = 60);
+    // Once only.
+    Verdict verdict();
+
+  private:
+    platform::StartedChild child_;
+};
 
 }  // namespace installer

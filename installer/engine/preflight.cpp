@@ -88,10 +88,12 @@ void Transaction::copyPackedFiles() {
     }
 }
 
-// Nothing installed is read or touched: the same proof serves a check of the packed release
-// alone.
+// Nothing installed is touched, and only the check started beside the unpacking reads it:
+// the same proof serves a check of the packed release alone, whose scratch home holds no
+// installed release.
 void Transaction::proveStagedRelease() {
     stage();
+    startInstalledCheck();
     unpack();
     verifyStagedRelease();
     verifyStagedHelper();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <system_error>
+#include <utility>
 
 #include "installer/engine/ensure_directory.h"
 #include "installer/engine/execute.h"
@@ -42,13 +44,28 @@ void Transaction::refuseLinkedInstallation() {
     }
 }
 
+// The verifier copy has matched its digest once the packed files are staged; it reads the
+// installed release on the cores the single-threaded unpacking leaves idle. A verifier that
+// cannot be started here is run again at the check's turn, which raises its failure there.
+void Transaction::startInstalledCheck() {
+    if (!exists(at_.installedPanel) || !exists(at_.installedEnvelope)) return;
+    try {
+        installedCheck_.emplace(
+            startJudgingInstalled(at_.verifierCopy, at_.installedEnvelope, at_.installedPanel));
+    } catch (const std::system_error&) {
+        // Left to the check's turn.
+    }
+}
+
 // An installed panel without its envelope is replaced unchecked. An installed release is
 // proven whole first; one that is not is told apart by its envelope alone: authentic but with
 // files that differ (damaged: set aside and replaced, like any earlier release), or proven by
 // no trusted key (refused unless the person installing chose to set it aside). Releases signed
 // with a previous release key count as authentic here; the verifier's exit status alone
-// decides, never its words.
+// decides, never its words. The whole check is the one started beside the unpacking, when
+// there was one.
 void Transaction::checkInstalledRelease() {
+    std::optional<Judgement> started = std::exchange(installedCheck_, std::nullopt);
     panelPresent_ = exists(at_.installedPanel);
     envelopePresent_ = exists(at_.installedEnvelope);
     if (!envelopePresent_) return;
@@ -56,7 +73,9 @@ void Transaction::checkInstalledRelease() {
         if (!choices_.replaceUnverified) reject(messages::kPanelMissing);
         return acceptUnverified();
     }
-    Verdict whole = judgeInstalled(at_.verifierCopy, at_.installedEnvelope, at_.installedPanel);
+    Verdict whole =
+        started ? started->verdict()
+                : judgeInstalled(at_.verifierCopy, at_.installedEnvelope, at_.installedPanel);
     if (whole.passed) {
         earlier_ = EarlierCheck::verified;
         return acceptEarlier(whole.output);

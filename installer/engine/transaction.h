@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/execute.h"
 #include "installer/engine/installer.h"
 #include "installer/engine/journal.h"
 #include "installer/engine/locations.h"
@@ -84,6 +85,10 @@ class Transaction {
     // The swap: reads until the backup folder is made, then moves.
     void refuseWhilePhotoshopRuns();
     void refuseLinkedInstallation();
+    // Starts the whole check of an installed release while the new one is unpacked and proven,
+    // when both its panel and its envelope are there; only `checkInstalledRelease` reads its
+    // verdict, at its own turn, so that every refusal before it comes first as ever.
+    void startInstalledCheck();
     void checkInstalledRelease();
     // The report of an authentic installed release: never a downgrade, and the same version
     // only with this release's helper interface.
@@ -122,6 +127,9 @@ class Transaction {
     std::optional<platform::HeldLock> lock_;
     // Declared after the lock, so that it is removed before the lock is released.
     std::optional<StagingFolder> staging_;
+    // Declared after the staging folder, so that a check still running on a way out is killed
+    // before the verifier copy in it is removed.
+    std::optional<Judgement> installedCheck_;
     bool panelPresent_ = false;
     bool envelopePresent_ = false;
     EarlierCheck earlier_ = EarlierCheck::none;

@@ -41,7 +41,12 @@ bool hasInteger(const platform::Json& report, const char* name, std::int64_t wan
 
 Verdict judgeInstalled(const std::string& verifier, const std::string& envelope,
                        const std::string& root) {
-    return judge(verifier, {kAcceptPreviousKeys, envelope, root});
+    return startJudgingInstalled(verifier, envelope, root).verdict();
+}
+
+Judgement startJudgingInstalled(const std::string& verifier, const std::string& envelope,
+                                const std::string& root) {
+    return Judgement(verifier, {kAcceptPreviousKeys, envelope, root});
 }
 
 Verdict judgeInstalledEnvelope(const std::string& verifier, const std::string& envelope) {

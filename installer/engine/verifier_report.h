@@ -16,6 +16,9 @@ namespace installer {
 // does.
 Verdict judgeInstalled(const std::string& verifier, const std::string& envelope,
                        const std::string& root);
+// The same check started now, to be judged later.
+Judgement startJudgingInstalled(const std::string& verifier, const std::string& envelope,
+                                const std::string& root);
 // The same of the installed envelope and its signed manifest alone, comparing no file.
 Verdict judgeInstalledEnvelope(const std::string& verifier, const std::string& envelope);
 

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "installer/engine/execute.h"
 #include "installer/engine/install_failure.h"
@@ -140,6 +142,29 @@ TEST(Execute, TimeOutTerminatesAndReapsTheChild) {
         EXPECT_LT(elapsed.count(), *prefix ? 2.5 : 1.5);
         EXPECT_TRUE(reaped(std::stoi(testsupport::readFile(dir / "pid"))));
     }
+}
+
+// A check started early: its time limit counts from the verdict, not from its start, and one
+// left without a verdict is killed and reaped.
+TEST(Execute, AStartedJudgementRunsUntilItsVerdict) {
+    testsupport::TempDir dir;
+    {
+        Judgement late("/bin/sh", {"-c", "sleep 0.4; echo done"}, 0.3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Verdict verdict = late.verdict();
+        EXPECT_TRUE(verdict.passed);
+        EXPECT_EQ(verdict.output, "done\n");
+    }
+    pid_t pid = 0;
+    {
+        Judgement abandoned("/bin/sh", {"-c", "echo $$ >\"$0\"; exec sleep 30", dir / "pid"});
+        while (!std::filesystem::exists(dir / "pid") ||
+               testsupport::readFile(dir / "pid").empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid = std::stoi(testsupport::readFile(dir / "pid"));
+    }
+    EXPECT_TRUE(reaped(pid));
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <system_error>
 
 #include "install_fixture.h"
@@ -544,6 +548,42 @@ TEST(Install, VerifierReportsMustMatchThisInstaller) {
         }
         EXPECT_EQ(sandbox.stagingFolders(), 0);
         EXPECT_TRUE(sandbox.lockIsFree());
+    }
+}
+
+// The earlier installation is checked while the new release is unpacked, yet its verdict is
+// read only at its own turn: a refusal of the staged release still comes first, and a check
+// still running then is ended at once, leaving no process behind.
+TEST(Install, ARefusedStagedReleaseOutranksTheInstalledCheck) {
+    struct Case {
+        const char* name;
+        std::string installed;  // the stand-in's answer to the installed release, checked whole
+    };
+    const Case cases[] = {
+        {"installed not authentic", answer("")},
+        {"installed check still running", "exec sleep 30"},
+    };
+    UpgradeReleases upgrade;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox(upgrade);
+        std::string pids = sandbox.outside() + "/pids";
+        std::string script = "#!/bin/sh\ncase \"$*\" in\n*--accept-previous-keys*) echo $$ >>'" +
+                             pids + "'; " + c.installed + " ;;\n*) " + answer(reportOf("1.1.8")) +
+                             " ;;\nesac\n";
+        std::string verifier = sandbox.resources() + "/velmora-release-verify";
+        testsupport::writeFile(verifier, script);
+        fs::permissions(verifier, fs::perms::owner_all);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(expectRefused(sandbox), messages::kWrongRelease);
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed.count(), 20);
+        std::istringstream started(fs::exists(pids) ? testsupport::readFile(pids) : "");
+        int count = 0;
+        for (pid_t pid; started >> pid; ++count) {
+            EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "still running: " << pid;
+        }
+        EXPECT_LE(count, 1);
     }
 }
 

@@ -29,6 +29,10 @@ constexpr std::size_t kZip64LocatorBytes = 20;
 constexpr std::size_t kZip64EndRecordBytes = 56;
 constexpr std::size_t kCentralHeaderBytes = 46;
 constexpr std::size_t kLocalHeaderBytes = 30;
+// The central directory is read through a window of this size, and a local header with this
+// many bytes of its name in one read: one system call per entry rather than two to four.
+constexpr std::size_t kDirectoryWindowBytes = 1 << 16;
+constexpr std::size_t kLocalNameGuessBytes = 256;
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
@@ -146,6 +150,30 @@ std::uint64_t localHeaderOffset(const ArchiveFile& archive, const std::string& h
     damagedDirectory(archive);
 }
 
+// Sequential reads of the central directory between `at` and `end`, served from one window of
+// the archive at a time.
+class DirectoryWindow {
+  public:
+    DirectoryWindow(const ArchiveFile& archive, std::uint64_t end) : archive_(archive), end_(end) {}
+
+    // `size` bytes at `offset`, all of them before the directory's end.
+    std::string read(std::uint64_t offset, std::size_t size) {
+        if (offset < start_ || offset + size > start_ + bytes_.size()) {
+            std::size_t wanted = std::size_t(
+                std::min<std::uint64_t>(std::max(size, kDirectoryWindowBytes), end_ - offset));
+            bytes_ = readAt(archive_, offset, wanted);
+            start_ = offset;
+        }
+        return bytes_.substr(std::size_t(offset - start_), size);
+    }
+
+  private:
+    const ArchiveFile& archive_;
+    std::uint64_t end_;
+    std::uint64_t start_ = 0;
+    std::string bytes_;
+};
+
 // The local header offsets of every entry the central directory lists, in ascending order:
 // the order in which the seekable zip reader returns the entries. The headers are read one by
 // one, so that memory does not grow with the size the end record claims for the directory.
@@ -155,16 +183,17 @@ std::vector<std::uint64_t> localHeaderOffsets(const ArchiveFile& archive,
         damagedDirectory(archive);
     }
     std::uint64_t at = directory.offset, end = directory.offset + directory.size;
+    DirectoryWindow window(archive, end);
     std::vector<std::uint64_t> offsets;
     for (std::uint64_t entry = 0; entry < directory.entries; ++entry) {
         if (end - at < kCentralHeaderBytes) damagedDirectory(archive);
-        std::string header = readAt(archive, at, kCentralHeaderBytes);
+        std::string header = window.read(at, kCentralHeaderBytes);
         if (header.compare(0, 4, "PK\1\2") != 0) damagedDirectory(archive);
         std::uint64_t name = littleEndian(header, 28, 2), extra = littleEndian(header, 30, 2);
         std::uint64_t length = kCentralHeaderBytes + name + extra + littleEndian(header, 32, 2);
         if (end - at < length) damagedDirectory(archive);
-        offsets.push_back(localHeaderOffset(
-            archive, header, readAt(archive, at + kCentralHeaderBytes + name, extra)));
+        offsets.push_back(localHeaderOffset(archive, header,
+                                            window.read(at + kCentralHeaderBytes + name, extra)));
         at += length;
     }
     std::sort(offsets.begin(), offsets.end());
@@ -178,17 +207,28 @@ struct StoredName {
     bool utf8;
 };
 
+// The stored name of the entry whose local header is at `offset`: the header and the start of
+// the name in one read, the rest of a longer name in a second.
+StoredName storedNameAt(const ArchiveFile& archive, std::uint64_t offset) {
+    std::size_t available = std::size_t(std::min<std::uint64_t>(
+        kLocalHeaderBytes + kLocalNameGuessBytes, archive.size - std::min(offset, archive.size)));
+    std::string header = readAt(archive, offset, std::max(available, kLocalHeaderBytes));
+    if (header.compare(0, 4, "PK\3\4") != 0) {
+        throw Failure(archive.path + ": damaged local header");
+    }
+    std::size_t length = std::size_t(littleEndian(header, 26, 2));
+    bool utf8 = (littleEndian(header, 6, 2) & 0x800) != 0;
+    if (kLocalHeaderBytes + length <= header.size()) {
+        return {header.substr(kLocalHeaderBytes, length), utf8};
+    }
+    return {readAt(archive, offset + kLocalHeaderBytes, length), utf8};
+}
+
 // The stored names of the entries, in the order the zip reader returns them.
 std::vector<StoredName> storedNames(const ArchiveFile& archive, const CentralDirectory& directory) {
     std::vector<StoredName> names;
     for (std::uint64_t offset : localHeaderOffsets(archive, directory)) {
-        std::string header = readAt(archive, offset, kLocalHeaderBytes);
-        if (header.compare(0, 4, "PK\3\4") != 0) {
-            throw Failure(archive.path + ": damaged local header");
-        }
-        names.push_back(
-            {readAt(archive, offset + kLocalHeaderBytes, std::size_t(littleEndian(header, 26, 2))),
-             (littleEndian(header, 6, 2) & 0x800) != 0});
+        names.push_back(storedNameAt(archive, offset));
     }
     return names;
 }
