@@ -155,7 +155,7 @@ void FolderDigests::read(std::size_t index, std::unique_lock<std::mutex>& lock, 
         if (opened && mayDefer && attributes.st_size > kMostBytesReadUnasked) {
             deferred = true;
         } else if (opened) {
-            result = sha256OfDescriptor(opened->get());
+            result = sha256OfRegularFile(opened->get(), attributes.st_size);
         }
     } catch (const std::exception&) {
         // Left to the caller, which meets the failure in its own words.

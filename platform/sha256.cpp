@@ -69,7 +69,11 @@ std::string hexLower(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-StreamDigest sha256OfDescriptor(int fd, int copyTo) {
+namespace {
+
+// Reads and hashes to the end, or until a short read brings the total to `knownSize` (-1: no
+// size known).
+StreamDigest hashStream(int fd, int copyTo, std::int64_t knownSize) {
     // One chunk buffer per thread, allocated once and never cleared: hashing many small
     // files must not pay for a fresh mebibyte each time.
     static thread_local std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kHashChunkBytes]);
@@ -87,9 +91,20 @@ StreamDigest sha256OfDescriptor(int fd, int copyTo) {
                                static_cast<std::size_t>(got));
         if (copyTo >= 0 && !writeWhole(copyTo, bytes)) throwErrno("write");
         result.size += got;
+        if (static_cast<std::size_t>(got) < kHashChunkBytes && result.size == knownSize) break;
     }
     result.digest = hasher.finish();
     return result;
+}
+
+}  // namespace
+
+StreamDigest sha256OfDescriptor(int fd, int copyTo) {
+    return hashStream(fd, copyTo, -1);
+}
+
+StreamDigest sha256OfRegularFile(int fd, std::int64_t sizeWhenOpened) {
+    return hashStream(fd, -1, sizeWhenOpened);
 }
 
 }  // namespace platform

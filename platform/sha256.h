@@ -45,4 +45,10 @@ struct StreamDigest {
 constexpr std::size_t kHashChunkBytes = 1 << 20;
 StreamDigest sha256OfDescriptor(int fd, int copyTo = -1);
 
+// The same for a regular file of `sizeWhenOpened` bytes (its fstat after opening), without a
+// copy: a read shorter than asked that brings the total to that size ends the file, as the
+// read after it, which would return nothing, would say. A file that grew meanwhile is read on
+// to its end.
+StreamDigest sha256OfRegularFile(int fd, std::int64_t sizeWhenOpened);
+
 }  // namespace platform
