@@ -33,22 +33,55 @@ TEST(FastJson, ReadsWellFormedTextsAsTheLibraryDoes) {
     for (const auto& text : texts) {
         std::optional<Json> read = platform::readWellFormedJson(text);
         ASSERT_TRUE(read) << text;
-        EXPECT_EQ(testsupport::typedJson(*read), testsupport::typedJson(Json::parse(text)))
-            << text;
+        EXPECT_EQ(testsupport::typedJson(*read), testsupport::typedJson(Json::parse(text))) << text;
     }
 }
 
 TEST(FastJson, DeclinesWhatTheLibraryRefusesOrReadsItsOwnWay) {
     const std::string declined[] = {
-        "", " ", "{", "[1,]", "[1 2]", "{\"a\"}", "{\"a\":}", "{a:1}", "{\"a\":1,}", "[1] x",
-        "01", "[-01]", "1.", ".5", "-", "1e", "1e+", "+1", "tru", "nul", "falsy", "NaN",
-        "\"\\x\"", "\"\\u12\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"",
-        "\"a\x01\"", "\"unterminated", "\"\xC0\x80\"", "\"\xC1\xBF\"", "\"\xE0\x80\x80\"",
-        "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\x80\"",
+        "",
+        " ",
+        "{",
+        "[1,]",
+        "[1 2]",
+        "{\"a\"}",
+        "{\"a\":}",
+        "{a:1}",
+        "{\"a\":1,}",
+        "[1] x",
+        "01",
+        "[-01]",
+        "1.",
+        ".5",
+        "-",
+        "1e",
+        "1e+",
+        "+1",
+        "tru",
+        "nul",
+        "falsy",
+        "NaN",
+        "\"\\x\"",
+        "\"\\u12\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\ud800\\u0041\"",
+        "\"a\x01\"",
+        "\"unterminated",
+        "\"\xC0\x80\"",
+        "\"\xC1\xBF\"",
+        "\"\xE0\x80\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xF5\x80\x80\x80\"",
+        "\"\x80\"",
         "\"\xE2\x82\"",
         // The library reads these, in ways of its own: a byte-order mark, and a number whose
         // double is infinite (refused) or underflows (the C library's conversion).
-        "\xEF\xBB\xBF{}", "[1e400]", "[-1e400]", "[1e-400]",
+        "\xEF\xBB\xBF{}",
+        "[1e400]",
+        "[-1e400]",
+        "[1e-400]",
     };
     for (const auto& text : declined) {
         EXPECT_FALSE(platform::readWellFormedJson(text)) << text;

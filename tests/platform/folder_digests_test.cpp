@@ -62,7 +62,8 @@ TEST_F(Folder, HandsOutEachFilesOwnDigest) {
         std::size_t mostFiles;
         std::size_t handed;  // digests handed out
     };
-    const std::vector<Case> cases = {{2, 1000, kFiles}, {4, 1000, kFiles}, {2, 10, 10}, {1, 1000, 0}};
+    const std::vector<Case> cases = {
+        {2, 1000, kFiles}, {4, 1000, kFiles}, {2, 10, 10}, {1, 1000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.workers << " workers, at most " << c.mostFiles);
         platform::FolderDigests digests(dir_.path(), c.workers, c.mostFiles);
