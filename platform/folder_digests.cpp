@@ -92,13 +92,7 @@ void FolderDigests::walk() {
 
 void FolderDigests::hashFiles() {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (std::optional<std::size_t> index = takeNext()) {
-            read(*index, lock, false);
-        } else {
-            changed_.wait(lock);
-        }
-    }
+    while (!stopping_) helpOrWait(lock);
 }
 
 void FolderDigests::helpOrWait(std::unique_lock<std::mutex>& lock) {

@@ -122,7 +122,7 @@ ReleaseRoot releaseRoot(const std::string& argument) {
     auto real = platform::realPath(standardized);
     if (!real) fail("Missing release root");
     return {standardized, *real,
-            std::make_shared<platform::FolderDigests>(standardized, platform::hashWorkers(),
+            std::make_unique<platform::FolderDigests>(standardized, platform::hashWorkers(),
                                                       kInventoryLimit)};
 }
 

@@ -14,7 +14,7 @@ namespace release {
 struct ReleaseRoot {
     std::string standardized;
     std::string real;
-    std::shared_ptr<platform::FolderDigests> digests;
+    std::unique_ptr<platform::FolderDigests> digests;
 };
 
 // Raises "Missing release root" when the real form cannot be resolved. Starts reading the
